@@ -1,0 +1,19 @@
+// Choosing where line entry echoes.
+#include "console/console.h"
+
+#include "console/line_entry.h"
+
+namespace quentale {
+
+std::string Console::readLine() {
+  if (inputRedirected_ && outputRedirected()) {
+    SilentLineView silent;
+    LineEditor editor(keys_, silent);
+    editor.setTranscript([this](std::string_view text) { screen_.writeText(text); });
+    return editor.readLine();
+  }
+  LineEditor editor(keys_, screen_);
+  return editor.readLine();
+}
+
+}  // namespace quentale

@@ -1,0 +1,28 @@
+// The number syntax of answers: decimal numbers with their exact conversion to a Single,
+// the "&H", "&O" and "&" radix forms, the type suffixes, and the split of an answer line
+// into one item per target.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "arithmetic/extended.h"
+
+namespace quentale {
+
+// Reads the number that starts at `position` (blanks before it already skipped) and leaves
+// `position` just after it, suffix included. A decimal number also takes the blanks it
+// looked past, so `position` then stands on the first character that is not part of it.
+// Raises error 6 (Overflow) or 13 (Type mismatch) through raiseRunTimeError.
+Single readNumber(std::string_view line, std::size_t& position);
+
+// Converts an answer line for `count` targets: items separated by commas, blanks (space,
+// tab, line feed) skipped around them; after the last item only the end of the line may
+// follow. Empty optional: the line is refused without a message (bad terminator, too many
+// or too few items). Errors 6 and 13 propagate as RunTimeError (the input statement
+// catches them).
+std::optional<std::vector<Single>> convertAnswer(std::string_view line, std::size_t count);
+
+}  // namespace quentale

@@ -1,0 +1,33 @@
+// Keys read from redirected standard input: each byte is the key with that character
+// code, with the line ends of text files mended so that every line is one Enter.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/byte_streams.h"
+#include "platform/key_source.h"
+
+namespace quentale {
+
+// Byte 0 becomes a stored code 254 and byte 253 is stored as it is (the keyboard's 253 is
+// ignored). A carriage return is Enter; a line feed directly after one is dropped, so
+// CR LF ends one line; any other line feed is Enter too, so Unix text files read line by
+// line. Every other byte is the key of that character code, Ctrl-C (3) included.
+class RedirectedKeys : public KeySource {
+ public:
+  explicit RedirectedKeys(ByteInput& input) : input_(input) {}
+
+  bool keyWaiting() override;
+  std::optional<Key> readKey() override;
+  void discardTypeAhead() override;
+
+ private:
+  ByteInput& input_;
+  // A byte keyWaiting had to read to look past a dropped line feed; it comes next.
+  std::optional<std::uint8_t> held_;
+  // The last byte handed out was a carriage return: a line feed now is dropped.
+  bool afterCarriageReturn_ = false;
+};
+
+}  // namespace quentale

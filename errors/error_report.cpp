@@ -1,0 +1,57 @@
+// Writing the error report and the key prompt.
+#include "errors/error_report.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "errors/message_table.h"
+
+namespace quentale {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr auto kKeyPromptPause = std::chrono::milliseconds(200);
+
+}  // namespace
+
+std::string errorReportText(std::uint16_t code, ErrorLocation location) {
+  std::string text(kLineEnd);
+  text += lookupMessage(code);
+  if (code < message::kStartUpFailures) {
+    if (code < message::kLineNumberFragment) text += lookupMessage(message::kIn);
+    text += lookupMessage(message::kModule);
+    text += kModuleName;
+    text += lookupMessage(message::kAtAddress);
+    char address[10];
+    std::snprintf(address, sizeof address, "%04X:%04X", location.segment, location.offset);
+    text += address;
+  }
+  text += kLineEnd;
+  return text;
+}
+
+void writeErrorReport(Screen& screen, std::uint16_t code, ErrorLocation location) {
+  screen.writeStraight(errorReportText(code, location));
+}
+
+void awaitKeyAtExit(Console& console) {
+  Screen& screen = console.screen();
+  screen.writeStraight(kLineEnd);
+  screen.writeStraight(lookupMessage(message::kHitAnyKey));
+  screen.flush();
+  std::this_thread::sleep_for(kKeyPromptPause);
+  // Keys typed before or during the pause never end the wait.
+  console.keys().discardTypeAhead();
+  console.keys().readKey();
+  screen.writeStraight(kLineEnd);
+}
+
+int reportFatalError(ByteOutput& output, std::uint16_t number) {
+  output.write(lookupMessage(message::kFatalPrefix));
+  output.write(lookupMessage(number));
+  output.flush();
+  return 255;
+}
+
+}  // namespace quentale

@@ -1,0 +1,14 @@
+// Raising a run-time error.
+#include "errors/run_time_error.h"
+
+namespace quentale {
+
+const char* RunTimeError::what() const noexcept {
+  return "quentale run-time error";
+}
+
+void raiseRunTimeError(std::uint16_t code, ErrorLocation location) {
+  throw RunTimeError(code, location);
+}
+
+}  // namespace quentale

@@ -1,0 +1,89 @@
+// Standard input and output as byte streams, and the in-memory streams that stand in
+// for them in tests and in-process runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quentale {
+
+class ByteInput {
+ public:
+  virtual ~ByteInput() = default;
+  // A byte can be read without blocking.
+  virtual bool byteWaiting() = 0;
+  // The next byte, blocking until there is one; empty at the end of the input.
+  virtual std::optional<std::uint8_t> readByte() = 0;
+  // Drops the bytes that can be read without blocking.
+  virtual void discardWaiting() = 0;
+};
+
+class ByteOutput {
+ public:
+  virtual ~ByteOutput() = default;
+  virtual void write(std::string_view bytes) = 0;
+  virtual void flush() = 0;
+};
+
+// A file descriptor read through a buffer.
+class FdInput : public ByteInput {
+ public:
+  explicit FdInput(int fd) : fd_(fd) {}
+  bool byteWaiting() override;
+  std::optional<std::uint8_t> readByte() override;
+  void discardWaiting() override;
+
+ private:
+  bool fill(bool block);
+  int fd_;
+  bool ended_ = false;
+  std::size_t next_ = 0;
+  std::size_t size_ = 0;
+  unsigned char buffer_[4096];
+};
+
+// A file descriptor written through a buffer. A write that fails (a closed pipe, a full
+// disk) stops all further output quietly.
+class FdOutput : public ByteOutput {
+ public:
+  explicit FdOutput(int fd) : fd_(fd) {}
+  ~FdOutput() override { flush(); }
+  void write(std::string_view bytes) override;
+  void flush() override;
+  bool failed() const { return failed_; }
+
+ private:
+  int fd_;
+  bool failed_ = false;
+  std::string pending_;
+};
+
+class MemoryInput : public ByteInput {
+ public:
+  explicit MemoryInput(std::string bytes) : bytes_(std::move(bytes)) {}
+  bool byteWaiting() override { return next_ < bytes_.size(); }
+  std::optional<std::uint8_t> readByte() override;
+  void discardWaiting() override { next_ = bytes_.size(); }
+
+ private:
+  std::string bytes_;
+  std::size_t next_ = 0;
+};
+
+class MemoryOutput : public ByteOutput {
+ public:
+  void write(std::string_view bytes) override { text_.append(bytes); }
+  void flush() override {}
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// The descriptor is not a terminal (a file, a pipe, another device).
+bool isRedirected(int fd);
+
+}  // namespace quentale

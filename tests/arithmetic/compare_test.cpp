@@ -1,0 +1,42 @@
+// compareReals, the comparison behind the J = 0 test: signed zeros are equal, and values
+// that differ only beyond a Single's precision still compare unequal.
+#include "arithmetic/compare.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace quentale {
+namespace {
+
+constexpr long double kInf = std::numeric_limits<long double>::infinity();
+
+TEST(CompareRealsTest, OrdersExtendedValues) {
+  const struct {
+    const char* shows;
+    Extended a;
+    Extended b;
+    Comparison expected;
+  } cases[] = {
+      {"an answer of -0 passes the J = 0 test", Single(-0.0f), Single(0.0f), Comparison::Equal},
+      {"+0 against -0", Extended::fromLongDouble(0.0L), Extended::fromLongDouble(-0.0L),
+       Comparison::Equal},
+      {"J = 12 against 0", Single(12.0f), Single(0.0f), Comparison::Greater},
+      {"a negative J against 0", Single(-1.0f), Single(0.0f), Comparison::Less},
+      {"the smallest subnormal Single is not 0", Single::fromBits(0x00000001), Single(0.0f),
+       Comparison::Greater},
+      {"a difference in the 64th bit counts", Extended::fromLongDouble(1.0L + 0x1p-63L),
+       Extended::fromLongDouble(1.0L), Comparison::Greater},
+      {"-infinity is below every finite value", Extended::fromLongDouble(-kInf),
+       Extended::fromLongDouble(-std::numeric_limits<long double>::max()), Comparison::Less},
+      {"equal infinities", Extended::fromLongDouble(kInf), Extended::fromLongDouble(kInf),
+       Comparison::Equal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shows);
+    EXPECT_EQ(compareReals(c.a, c.b), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace quentale

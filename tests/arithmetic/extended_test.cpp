@@ -1,0 +1,212 @@
+// The four operations of the evaluation format: 64-bit rounding, the range, and the fault
+// model that turns a live fault into run-time error 6 or 11 at the operation's own site.
+#include "arithmetic/extended.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "arithmetic/float_settings.h"
+
+namespace quentale {
+namespace {
+
+using Operation = std::function<Extended(Extended, Extended, ErrorLocation)>;
+
+constexpr ErrorLocation kSite = codeSite(0x0123);
+constexpr long double kInf = std::numeric_limits<long double>::infinity();
+constexpr long double kMax = std::numeric_limits<long double>::max();
+constexpr long double kMinNormal = std::numeric_limits<long double>::min();
+const long double kNaN = std::numeric_limits<long double>::quiet_NaN();
+
+Extended x(long double value) {
+  return Extended::fromLongDouble(value);
+}
+
+std::string hex(long double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%La", value);
+  return text;
+}
+
+// Same value, same sign of zero.
+bool identical(Extended a, long double b) {
+  return a.value() == b && std::signbit(a.value()) == std::signbit(b);
+}
+
+class ExtendedTest : public ::testing::Test {
+ protected:
+  void SetUp() override { resetFloatUnit(); }
+  void TearDown() override { resetFloatUnit(); }
+};
+
+struct ValueCase {
+  const char* shows;
+  const char* operation;
+  Operation apply;
+  long double a;
+  long double b;
+  long double expected;
+};
+
+TEST_F(ExtendedTest, ResultsWithoutAFault) {
+  const ValueCase cases[] = {
+      {"1 + 2^-64 is a tie, kept at the even 1 (so 1 + rate/1200 can be exactly 1)", "add", add,
+       1.0L, 0x1p-64L, 1.0L},
+      {"1 + 3*2^-64 is a tie, rounded up to the even neighbour", "add", add, 1.0L, 0x3p-64L,
+       1.0L + 0x1p-62L},
+      {"the 64th significant bit is kept (more than double precision)", "add", add, 1.0L, 0x1p-63L,
+       1.0L + 0x1p-63L},
+      {"just below half an ulp past the largest value rounds back, no overflow", "add", add, kMax,
+       0x1p16318L, kMax},
+      {"infinities of one sign add without a fault", "add", add, kInf, kInf, kInf},
+      {"infinity minus a finite value", "subtract", subtract, kInf, 1.0L, kInf},
+      {"x - x is +0", "subtract", subtract, 2.5L, 2.5L, 0.0L},
+      {"a product below 2^-16382 becomes +0, not a denormal", "multiply", multiply, kMinNormal,
+       0.5L, 0.0L},
+      {"a negative product below 2^-16382 becomes -0", "multiply", multiply, -kMinNormal, 0.5L,
+       -0.0L},
+      {"the smallest normal value itself is kept", "multiply", multiply, kMinNormal, 1.0L,
+       kMinNormal},
+      {"a sum below 2^-16382 becomes +0", "subtract", subtract, kMinNormal * 1.5L, kMinNormal,
+       0.0L},
+      {"zero divided by a nonzero value, combined sign", "divide", divide, 0.0L, -5.0L, -0.0L},
+      {"a finite value divided by infinity is a signed zero", "divide", divide, -5.0L, kInf, -0.0L},
+      {"infinity divided by a finite value is a signed infinity", "divide", divide, kInf, -5.0L,
+       -kInf},
+      {"infinity divided by zero is no zero divide", "divide", divide, kInf, 0.0L, kInf},
+      {"a quotient below 2^-16382 becomes +0", "divide", divide, kMinNormal, 4.0L, 0.0L},
+  };
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(c.shows);
+    Extended result = c.apply(x(c.a), x(c.b), kSite);
+    EXPECT_TRUE(identical(result, c.expected))
+        << c.operation << " gave " << hex(result.value()) << ", expected " << hex(c.expected);
+  }
+  EXPECT_EQ(currentFloatSettings(), standardFloatSettings());
+}
+
+struct FaultCase {
+  const char* shows;
+  Operation apply;
+  long double a;
+  long double b;
+  std::uint16_t code;
+};
+
+TEST_F(ExtendedTest, LiveFaultsRaiseTheirErrors) {
+  const FaultCase cases[] = {
+      {"a nonzero value divided by zero", divide, 1.0L, 0.0L, error_code::kDivisionByZero},
+      {"a negative value divided by -0", divide, -3.0L, -0.0L, error_code::kDivisionByZero},
+      {"0 / 0 is an invalid operation first, so error 6 and not 11", divide, 0.0L, 0.0L,
+       error_code::kOverflow},
+      {"-0 / +0 likewise", divide, -0.0L, 0.0L, error_code::kOverflow},
+      {"infinity minus infinity", subtract, kInf, kInf, error_code::kOverflow},
+      {"infinity plus minus infinity", add, kInf, -kInf, error_code::kOverflow},
+      {"zero times infinity", multiply, 0.0L, kInf, error_code::kOverflow},
+      {"infinity divided by infinity", divide, -kInf, kInf, error_code::kOverflow},
+      {"a NaN operand in add", add, kNaN, 1.0L, error_code::kOverflow},
+      {"a NaN operand in subtract", subtract, 1.0L, kNaN, error_code::kOverflow},
+      {"a NaN operand in multiply", multiply, kNaN, 0.0L, error_code::kOverflow},
+      {"a NaN divided by zero is invalid, not a zero divide", divide, kNaN, 0.0L,
+       error_code::kOverflow},
+      {"a product beyond the range", multiply, kMax, 2.0L, error_code::kOverflow},
+      {"a sum beyond the range", add, kMax, kMax, error_code::kOverflow},
+      {"a sum that rounds up to 2^16384 (a tie onto an odd largest value)", add, kMax, 0x1p16319L,
+       error_code::kOverflow},
+      {"a quotient beyond the range", divide, -kMax, 0.5L, error_code::kOverflow},
+  };
+  for (const FaultCase& c : cases) {
+    SCOPED_TRACE(c.shows);
+    try {
+      c.apply(x(c.a), x(c.b), kSite);
+      ADD_FAILURE() << "no error raised";
+    } catch (const RunTimeError& error) {
+      EXPECT_EQ(error.code(), c.code);
+      EXPECT_EQ(error.location(), kSite);
+    }
+    resetFloatUnit();
+  }
+}
+
+TEST_F(ExtendedTest, EachSiteIsBlamedForItsOwnFault) {
+  const ErrorLocation first = codeSite(0x0040);
+  const ErrorLocation second = codeSite(0x0052);
+  Extended ok = divide(x(1.0L), x(2.0L), first);  // no fault: nothing is blamed on `first`
+  try {
+    divide(ok, x(0.0L), second);
+    FAIL() << "no error raised";
+  } catch (const RunTimeError& error) {
+    EXPECT_EQ(error.location(), second);
+  }
+  try {
+    multiply(x(kMax), x(kMax), first);
+    FAIL() << "no error raised";
+  } catch (const RunTimeError& error) {
+    EXPECT_EQ(error.location(), first);
+  }
+}
+
+// With a fault masked the operation completes with the IEEE 754 default result and only the
+// sticky flag records the fault; the remaining live faults still decide the error.
+TEST_F(ExtendedTest, MaskedFaultsOnlySetTheirFlags) {
+  FloatSettings& settings = currentFloatSettings();
+  settings.invalidOperationMasked = true;
+  settings.zeroDivideMasked = true;
+  settings.overflowMasked = true;
+  const auto flag = [](FloatFault fault) { return 1u << static_cast<unsigned>(fault); };
+
+  Extended nan = divide(x(0.0L), x(0.0L), kSite);
+  EXPECT_TRUE(nan.isNaN());
+  // The indefinite NaN: sign set, two top significand bits set, the rest clear.
+  EXPECT_TRUE(nan.signBit());
+  EXPECT_EQ(nan.biasedExponent(), 0x7FFF);
+  EXPECT_EQ(nan.significand(), 0xC000000000000000u);
+  EXPECT_EQ(stickyFloatFlags(), flag(FloatFault::InvalidOperation) | flag(FloatFault::ZeroDivide));
+
+  stickyFloatFlags() = 0;
+  EXPECT_TRUE(identical(divide(x(-1.0L), x(0.0L), kSite), -kInf));
+  EXPECT_EQ(stickyFloatFlags(), flag(FloatFault::ZeroDivide));
+
+  stickyFloatFlags() = 0;
+  EXPECT_TRUE(identical(multiply(x(kMax), x(-2.0L), kSite), -kInf));
+  EXPECT_EQ(stickyFloatFlags(), flag(FloatFault::Overflow));
+
+  stickyFloatFlags() = 0;
+  Extended difference = subtract(x(kInf), x(kInf), kSite);
+  EXPECT_TRUE(difference.isNaN());
+  EXPECT_EQ(difference.significand(), 0xC000000000000000u);
+  EXPECT_EQ(stickyFloatFlags(), flag(FloatFault::InvalidOperation));
+}
+
+TEST_F(ExtendedTest, ZeroOverZeroWithInvalidMaskedIsAZeroDivide) {
+  currentFloatSettings().invalidOperationMasked = true;
+  try {
+    divide(x(0.0L), x(0.0L), kSite);
+    FAIL() << "no error raised";
+  } catch (const RunTimeError& error) {
+    EXPECT_EQ(error.code(), error_code::kDivisionByZero);
+  }
+}
+
+TEST_F(ExtendedTest, NegateIsExactAndNeverFaults) {
+  EXPECT_TRUE(identical(negate(x(0.0L)), -0.0L));
+  EXPECT_TRUE(identical(negate(Single(360.0f)), -360.0L));
+  EXPECT_TRUE(identical(negate(x(kMax)), -kMax));
+  EXPECT_TRUE(negate(x(kNaN)).isNaN());
+  EXPECT_EQ(stickyFloatFlags(), 0u);
+}
+
+TEST_F(ExtendedTest, LoadingASingleIsExact) {
+  // 8.2 held as a Single is 8.19999980926513671875; the load adds no digits.
+  Extended rate = Single(8.2f);
+  EXPECT_EQ(rate.value(), 8.19999980926513671875L);
+  EXPECT_EQ(Extended(Single::fromBits(0x00000001)).value(), 0x1p-149L);
+}
+
+}  // namespace
+}  // namespace quentale

@@ -1,0 +1,191 @@
+// The character writer on the in-memory screen, and while standard output is redirected.
+#include "console/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "errors/run_time_error.h"
+
+namespace quentale {
+namespace {
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  ScreenTest() : screen(output, false) {
+    screen.setColors({15, 4});
+    screen.clearScreen();
+  }
+  std::string row(int r) const {
+    std::string text;
+    for (int c = 1; c <= 80; ++c) text += static_cast<char>(screen.cell(r, c).code);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+  void write(std::string_view text) { screen.writeText(text); }
+
+  MemoryOutput output;
+  Screen screen;
+};
+
+TEST_F(ScreenTest, ClearingPaintsEveryCellBrightWhiteOnRed) {
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c) ASSERT_EQ(screen.cell(r, c), (Cell{' ', 0x4F})) << r << "," << c;
+  EXPECT_EQ(screen.position(), (ScreenPosition{1, 1}));
+  EXPECT_TRUE(output.text().empty());
+}
+
+TEST_F(ScreenTest, TheWrapWaitsForTheNextCharacter) {
+  write(std::string(80, 'x'));
+  EXPECT_EQ(screen.position(), (ScreenPosition{1, 81}));
+  EXPECT_EQ(screen.cursorColumn(), 80);
+  screen.writeChar(13);  // ends the full line only: no empty row
+  EXPECT_EQ(screen.position(), (ScreenPosition{2, 1}));
+  write(std::string(80, 'y') + "z");
+  EXPECT_EQ(row(3), "z");
+  EXPECT_EQ(screen.position(), (ScreenPosition{3, 2}));
+}
+
+TEST_F(ScreenTest, ALineEndOnTheLastTextRowScrollsRowsOneTo24) {
+  screen.toggleFunctionKeyRow();
+  for (int r = 1; r <= 24; ++r) {
+    write("row " + std::to_string(r));
+    if (r < 24) screen.writeChar(13);
+  }
+  screen.setColors({7, 1});
+  screen.writeChar(13);
+  EXPECT_EQ(row(1), "row 2");
+  EXPECT_EQ(row(23), "row 24");
+  EXPECT_EQ(row(24), "");
+  EXPECT_EQ(screen.cell(24, 1).attribute, 0x17);  // scrolled in with the current colours
+  EXPECT_EQ(screen.cell(25, 1).code, '1');        // the function-key row stays
+  EXPECT_EQ(screen.position(), (ScreenPosition{24, 1}));
+}
+
+TEST_F(ScreenTest, TabStopsEveryEightColumns) {
+  struct Case {
+    const char* name;
+    int startColumn;
+    int endColumn;
+  };
+  for (Case c : {Case{"from column 1", 1, 9}, Case{"from column 8", 8, 9},
+                 Case{"from column 80", 80, 81}, Case{"from column 9", 9, 17}}) {
+    screen.moveTo({5, c.startColumn});
+    screen.writeChar(9);
+    EXPECT_EQ(screen.position(), (ScreenPosition{5, c.endColumn})) << c.name;
+  }
+}
+
+TEST_F(ScreenTest, ControlCodesActOrShowTheirSymbols) {
+  screen.moveTo({5, 10});
+  screen.writeChar(8);  // a symbol: shown, and the cursor advances
+  EXPECT_EQ(screen.cell(5, 10).code, 8);
+  EXPECT_EQ(screen.position(), (ScreenPosition{5, 11}));
+  screen.writeChar(127);
+  EXPECT_EQ(screen.cell(5, 11).code, 127);
+
+  screen.moveTo({1, 1});
+  screen.writeChar(29);
+  EXPECT_EQ(screen.position(), (ScreenPosition{1, 1}));
+  screen.moveTo({5, 1});
+  screen.writeChar(29);
+  EXPECT_EQ(screen.position(), (ScreenPosition{4, 80}));
+  screen.writeChar(28);
+  EXPECT_EQ(screen.position(), (ScreenPosition{5, 1}));
+  screen.moveTo({24, 80});
+  screen.writeChar(28);  // never scrolls
+  EXPECT_EQ(screen.position(), (ScreenPosition{24, 80}));
+  screen.writeChar(31);
+  EXPECT_EQ(screen.position(), (ScreenPosition{24, 80}));
+  screen.writeChar(11);
+  EXPECT_EQ(screen.position(), (ScreenPosition{1, 1}));
+
+  write("abc");
+  screen.writeChar(7);
+  EXPECT_EQ(screen.bellCount(), 1);
+  EXPECT_EQ(screen.position(), (ScreenPosition{1, 4}));
+  screen.writeChar(12);
+  EXPECT_EQ(row(1), "");
+  EXPECT_EQ(screen.position(), (ScreenPosition{1, 1}));
+}
+
+TEST_F(ScreenTest, SetColorsChecksItsArguments) {
+  struct Case {
+    const char* name;
+    std::initializer_list<std::optional<int>> arguments;
+  };
+  const Case refused[] = {
+      {"no argument", {}},
+      {"four arguments", {1, 1, 1, 1}},
+      {"foreground 32", {32}},
+      {"background 16", {std::nullopt, 16}},
+      {"border 16", {std::nullopt, std::nullopt, 16}},
+      {"negative", {-1}},
+      {"beyond a byte", {256}},
+  };
+  for (const Case& c : refused) {
+    try {
+      screen.setColors(c.arguments);
+      ADD_FAILURE() << c.name << " was accepted";
+    } catch (const RunTimeError& error) {
+      EXPECT_EQ(error.code(), 5) << c.name;
+    }
+    EXPECT_EQ(screen.attribute(), 0x4F) << c.name << " changed the colours";
+  }
+  screen.setColors({31});
+  EXPECT_EQ(screen.attribute(), 0xCF);  // blinking bright white, background kept
+  screen.setColors({std::nullopt, 9});
+  EXPECT_EQ(screen.attribute(), 0x9F);  // background 9 shows as 1
+}
+
+TEST_F(ScreenTest, CellsAlreadyShownKeepTheirColours) {
+  write("a");
+  screen.setColors({0, 7});
+  write("b");
+  EXPECT_EQ(screen.cell(1, 1).attribute, 0x4F);
+  EXPECT_EQ(screen.cell(1, 2).attribute, 0x70);
+}
+
+TEST_F(ScreenTest, FunctionKeyRowShowsTheNumbersEightColumnsApart) {
+  screen.toggleFunctionKeyRow();
+  std::string shown;
+  for (int c = 1; c <= 80; ++c) shown += static_cast<char>(screen.cell(25, c).code);
+  EXPECT_EQ(shown,
+            "1       2       3       4       5       6       7       8       9       10      ");
+  screen.restoreScreen();
+  EXPECT_FALSE(screen.functionKeyRowShown());
+  EXPECT_EQ(screen.cell(25, 1), (Cell{' ', 0x4F}));
+}
+
+TEST(RedirectedScreen, SendsBytesWithCrLfAndCountsTheOutputColumn) {
+  MemoryOutput output;
+  Screen screen(output, true);
+  screen.setColors({15, 4});
+  screen.clearScreen();
+  screen.writeText("ab");
+  EXPECT_EQ(screen.cursorColumn(), 2);
+  screen.writeChar(13);
+  EXPECT_EQ(screen.cursorColumn(), 0);
+  screen.writeText(std::string(90, 'x'));  // no wrapping of its own
+  EXPECT_EQ(screen.cursorColumn(), 90);
+  screen.writeChar(10);
+  screen.writeChar(7);
+  screen.writeChar(12);
+  EXPECT_EQ(screen.cursorColumn(), 0);
+  EXPECT_EQ(output.text(), "ab\r\n" + std::string(90, 'x') + "\r\n\a\f");
+  // The screen itself is left alone.
+  EXPECT_EQ(screen.cell(1, 1), (Cell{' ', 0x4F}));
+  EXPECT_EQ(screen.position(), (ScreenPosition{1, 1}));
+}
+
+TEST(ScreenStart, ACursorFoundOnTheLastRowMovesUpOneRow) {
+  MemoryOutput output;
+  Screen screen(output, false, {}, {25, 7});
+  EXPECT_EQ(screen.position(), (ScreenPosition{24, 7}));
+  EXPECT_FALSE(screen.started());
+  screen.setColors({15, 4});
+  EXPECT_TRUE(screen.started());
+}
+
+}  // namespace
+}  // namespace quentale
