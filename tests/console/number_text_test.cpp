@@ -141,8 +141,8 @@ Decimal finishRounding(std::string head, int exponent, bool roundUp) {
 }
 
 // The exact decimal value of a positive finite magnitude m * 2^e, by multiplying m by 2^e
-// (e >= 0) or, since m / 2^j = m * 5^j / 10^j, by 5^j. The number is
-// kept as little-endian limbs of nine decimal digits.
+// (e >= 0) or, since m / 2^j = m * 5^j / 10^j, by 5^j. The number is kept as
+// little-endian limbs of nine decimal digits.
 Decimal exactDecimal(std::uint32_t magnitudeBits) {
   constexpr std::uint32_t kLimb = 1000000000;
   const std::uint32_t biased = magnitudeBits >> 23;
