@@ -5,6 +5,11 @@
 
 namespace quentale {
 
+std::optional<Key> ShowingKeys::readKey() {
+  if (!keys_.keyWaiting()) screen_.flush();
+  return keys_.readKey();
+}
+
 std::string Console::readLine() {
   if (inputRedirected_ && outputRedirected()) {
     SilentLineView silent;

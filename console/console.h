@@ -9,12 +9,25 @@
 
 namespace quentale {
 
+// Keys read for the console: whatever is to be seen is shown before every wait for one.
+class ShowingKeys : public KeySource {
+ public:
+  ShowingKeys(KeySource& keys, Screen& screen) : keys_(keys), screen_(screen) {}
+  bool keyWaiting() override { return keys_.keyWaiting(); }
+  std::optional<Key> readKey() override;
+  void discardTypeAhead() override { keys_.discardTypeAhead(); }
+
+ private:
+  KeySource& keys_;
+  Screen& screen_;
+};
+
 class Console {
  public:
   Console(ByteOutput& output, KeySource& keys, bool inputRedirected, bool outputRedirected,
           ScreenGeometry geometry = {}, ScreenPosition cursorAtStart = {1, 1})
       : screen_(output, outputRedirected, geometry, cursorAtStart),
-        keys_(keys),
+        keys_(keys, screen_),
         inputRedirected_(inputRedirected) {}
 
   Screen& screen() { return screen_; }
@@ -29,7 +42,7 @@ class Console {
 
  private:
   Screen screen_;
-  KeySource& keys_;
+  ShowingKeys keys_;
   bool inputRedirected_;
 };
 

@@ -314,7 +314,8 @@ void LineEditor::moveCursor(int index) {
 // again, which advances it with the wrap of the character writer.
 void LineEditor::moveScreenTo(int index) {
   for (; screenIndex_ > index; --screenIndex_) view_.stepLeft();
-  for (; screenIndex_ < index; ++screenIndex_) view_.writeSymbol(line_.text[screenIndex_]);
+  for (; screenIndex_ < index; ++screenIndex_)
+    view_.writeSymbol(line_.text.at(static_cast<std::size_t>(screenIndex_)));
 }
 
 // The cursor must show on a real cell. Just past the last column it stands before the

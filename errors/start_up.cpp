@@ -1,14 +1,19 @@
 // Start-up in its fixed order: the arithmetic layer (echoing NO87), the checks, the
-// console; then the dialogue.
+// console on the terminal or the streams; then the dialogue.
 #include "errors/start_up.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include "arithmetic/arithmetic_start.h"
 #include "console/redirected_keys.h"
 #include "errors/error_report.h"
 #include "errors/program_end.h"
+#include "platform/terminal.h"
+#include "platform/terminal_display.h"
+#include "platform/terminal_keys.h"
 
 namespace quentale {
 namespace {
@@ -20,6 +25,40 @@ int reportStartUpFailure(ByteOutput& output, std::uint16_t code) {
   return 0;
 }
 
+// Everything the console is made of, owned in one place and torn down in reverse.
+struct ConsoleParts {
+  std::unique_ptr<Terminal> terminal;
+  std::unique_ptr<TerminalDisplay> display;
+  std::unique_ptr<KeySource> keys;
+  std::unique_ptr<Console> console;
+};
+
+ConsoleParts setUpConsole(const ProcessStreams& process) {
+  ConsoleParts parts;
+  parts.terminal = Terminal::open(!process.inputRedirected, !process.outputRedirected);
+  ScreenGeometry geometry;
+  if (parts.terminal) {
+    parts.display = std::make_unique<TerminalDisplay>(*parts.terminal);
+    // Rows as the terminal has them; at most 80 columns.
+    geometry.height = parts.terminal->size().rows;
+    geometry.width = std::min(parts.terminal->size().columns, 80);
+  }
+  TerminalKeys* keyboard = nullptr;
+  if (parts.terminal && parts.terminal->keyboard()) {
+    auto keys = std::make_unique<TerminalKeys>(*parts.terminal);
+    keyboard = keys.get();
+    parts.keys = std::move(keys);
+  } else {
+    parts.keys = std::make_unique<RedirectedKeys>(process.input);
+  }
+  parts.console = std::make_unique<Console>(process.output, *parts.keys, process.inputRedirected,
+                                            process.outputRedirected, geometry);
+  Screen& screen = parts.console->screen();
+  if (parts.display) screen.attachDisplay(parts.display.get());
+  if (keyboard) keyboard->onRepaint([&screen] { screen.repaint(); });
+  return parts;
+}
+
 }  // namespace
 
 int runProgram(const ProcessStreams& process, const std::function<void(Console&)>& dialogue) {
@@ -29,16 +68,15 @@ int runProgram(const ProcessStreams& process, const std::function<void(Console&)
     process.output.write(*echo);
     process.output.write("\r\n");
   }
-  std::unique_ptr<KeySource> keys;
-  std::unique_ptr<Console> console;
+  ConsoleParts parts;
   try {
-    keys = std::make_unique<RedirectedKeys>(process.input);
-    // Without a screen layer both streams are used as plain byte streams, terminal or not.
-    console = std::make_unique<Console>(process.output, *keys, true, true);
+    parts = setUpConsole(process);
   } catch (const std::bad_alloc&) {
     return reportStartUpFailure(process.output, error_code::kOutOfMemoryAtStart);
+  } catch (const std::runtime_error&) {
+    return reportStartUpFailure(process.output, error_code::kRunTimeInitialization);
   }
-  return runToEnd(*console, [&] { dialogue(*console); });
+  return runToEnd(*parts.console, [&] { dialogue(*parts.console); });
 }
 
 }  // namespace quentale

@@ -1,0 +1,106 @@
+// Turns the bytes a terminal sends for key presses into the keys that line entry knows:
+// control bytes, UTF-8 or 8-bit characters, the ESC prefix of Alt, and the escape sequences
+// of xterm, VT220, rxvt and the Linux console. A pure state machine: no clock, no I/O.
+//
+// Sequences recognised (CSI = ESC [, SS3 = ESC O; m = 1 + Shift 1 + Alt 2 + Ctrl 4):
+//   CSI/SS3 A B C D H F    Up Down Right Left Home End     (also "CSI 1;mA", old "SS3 mA")
+//   CSI/SS3 E, CSI G       the keypad centre               (no name: Other)
+//   CSI/SS3 P Q R S        F1-F4                           (also "CSI 1;mP", "SS3 mP")
+//   CSI n~  CSI n;m~       1 7 Home, 2 Ins, 3 Del, 4 8 End, 5 PgUp, 6 PgDn,
+//                          11-15 F1-F5, 17-21 F6-F10, 23 24 F11 F12,
+//                          25 26 28 29 31-34 Shift-F3 to Shift-F10 (the VT220 F13-F20)
+//   CSI n^ CSI n$ CSI n@   rxvt: the key n~ with Ctrl, Shift, Ctrl-Shift
+//   CSI a b c d            rxvt Shift-Up Down Right Left
+//   SS3 a b c d            rxvt Ctrl-Up Down Right Left
+//   CSI [ A to E           Linux console F1-F5
+//   CSI Z                  Shift-Tab
+//   SS3 M I X j-y          the application keypad: Enter, Tab, "=", "*+,-./" and digits
+//   ESC ESC <sequence>     rxvt: the key with Alt
+//   ESC <character>        Alt with that character
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/key.h"
+
+namespace quentale {
+
+// One decoded key. `bell` marks a typed character that the PC character set lacks (its key is
+// KeyName::Unrepresentable): it cannot be stored, and line entry answers it with the bell.
+struct DecodedKey {
+  Key key;
+  bool bell = false;
+  friend constexpr bool operator==(DecodedKey, DecodedKey) = default;
+};
+
+class KeyDecoder {
+ public:
+  // `eraseCharacter` is the terminal's erase byte (usually 127), read as Backspace like byte 8;
+  // 0 means the terminal has none. `utf8`: bytes 128-255 are UTF-8, not 8-bit character codes.
+  KeyDecoder(std::uint8_t eraseCharacter, bool utf8);
+
+  // Bytes as read from the terminal; a sequence may be split anywhere between calls.
+  void feed(std::string_view bytes);
+  // The next complete key, if any.
+  std::optional<DecodedKey> next();
+  // Bytes are held that may still become a key (a lone ESC, a sequence or character begun).
+  bool waitingForMore() const;
+  // Nothing followed in time: a lone ESC is the Esc key, a cut-off sequence is dropped.
+  void expireEscape();
+  // Drops every held byte and every decoded key.
+  void clear();
+
+ private:
+  enum class State : std::uint8_t {
+    Ground,           // between keys
+    Escape,           // one or two ESC bytes held
+    ControlSequence,  // after ESC [
+    SingleShift,      // after ESC O
+    ConsoleFunction,  // after ESC [ [
+    Utf8,             // inside a multi-byte character
+  };
+
+  bool take(std::uint8_t byte);
+  void takeGround(std::uint8_t byte);
+  bool takeEscape(std::uint8_t byte);
+  bool takeSequence(std::uint8_t byte);
+  bool takeConsoleFunction(std::uint8_t byte);
+  bool takeUtf8(std::uint8_t byte);
+  void beginSequence(State state, bool alt);
+  void beginUtf8(std::uint8_t lead, bool alt);
+  void finishSequence(std::uint8_t final);
+  void abandonSequence();
+  void emitCharacter(char32_t codePoint);
+  void emit(Key key) { keys_.push_back(DecodedKey{key}); }
+  void reset();
+
+  std::uint8_t erase_;
+  bool utf8_;
+  std::deque<DecodedKey> keys_;
+
+  State state_ = State::Ground;
+  // Escape: the number of ESC bytes held, 1 or 2. Two are Alt with what follows, when that is
+  // a sequence; otherwise the first was the Esc key.
+  int escapes_ = 0;
+  // A sequence or character that an extra ESC began: the key comes with Alt.
+  bool alt_ = false;
+  // ControlSequence, SingleShift: the parameter bytes (kept up to a limit), the count of all
+  // bytes after the introducer, and whether anything seen makes the sequence one we drop.
+  std::string parameters_;
+  std::size_t length_ = 0;
+  bool unknown_ = false;
+  // Utf8: the code point so far, the continuation bytes still due and the range allowed for
+  // the next one (narrower after some leads, to refuse overlong forms, surrogates and values
+  // past U+10FFFF).
+  char32_t codePoint_ = 0;
+  int continuations_ = 0;
+  std::uint8_t lowest_ = 0x80;
+  std::uint8_t highest_ = 0xBF;
+};
+
+}  // namespace quentale

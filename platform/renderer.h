@@ -1,0 +1,121 @@
+// The terminal renderer: shows the console's frames on an ECMA-48 terminal with the usual DEC
+// private modes, on its normal screen, sending only what differs from what it already shows.
+//
+// Sequences it sends (ESC is \x1b, CSI is ESC [):
+//   BEL      \a              the bell
+//   BS       \b              cursor one column left
+//   CR       \r              cursor to column 1; ends a pending wrap
+//   LF       \n              cursor one row down; on the bottom margin it scrolls the region up
+//   CUU/CUD  CSI n A, CSI n B  cursor n rows up, down (only between the margins)
+//   CUF/CUB  CSI n C, CSI n D  cursor n columns right, left
+//   CUP      CSI r;c H       cursor to row r, column c (CSI r H: column 1; CSI H: home)
+//   ED       CSI 2 J         erase the whole display in the current background
+//   EL       CSI K           erase to the end of the line in the current background
+//   DECSTBM  CSI t;b r       scrolling region rows t to b, cursor home; CSI r: the whole screen
+//   SGR      CSI ... m       0 reset; 5, 25 blink on, off; 30-37, 90-97 foreground; 40-47
+//                            background; 38;2;r;g;b, 48;2;r;g;b true-colour fore-, background
+//   DECTCEM  CSI ? 25 h/l    show, hide the cursor
+//   DECSCUSR CSI n SP q      cursor shape: 0 the terminal's default, 1 blinking block,
+//                            3 blinking underline
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/byte_streams.h"
+#include "platform/frame.h"
+
+namespace quentale {
+
+struct RendererOptions {
+  bool trueColor = false;    // the exact palette through SGR 38;2 and 48;2
+  bool utf8 = true;          // the locale is UTF-8: glyphs outside ASCII as themselves, else "?"
+  int terminalColumns = 80;  // at least the frame's width
+};
+
+// Frames are at least 3 rows high, so the text area (all rows but the last) can be a
+// scrolling region; the terminal has at least the frame's rows and columns. Columns beyond
+// the frame's width are never written: they take colour only from clearing and scrolling
+// (back colour erase), so they match the screen's background.
+class Renderer : public Display {
+ public:
+  Renderer(ByteOutput& terminal, RendererOptions options);
+
+  // Sends what differs from what the terminal shows (everything when that is not known),
+  // then places the cursor and sets its visibility and shape.
+  void present(const Frame& frame) override;
+  // SGR, the scrolling region when not set, ED 2.
+  void cleared(const Frame& frame, std::uint8_t attribute) override;
+  // LF on the bottom margin of the text area, in `attribute` (back colour erase).
+  void scrolled(const Frame& frame, std::uint8_t attribute) override;
+  void bell() override;
+  void flush() override;
+  // Forgets what the terminal shows, clears it in the colours of the last clear or scroll,
+  // and paints the frame.
+  void repaint(const Frame& frame) override;
+  // Shows the frame's cells (when the terminal ever showed any), then sends
+  // `leaveSequence`, flushed.
+  void leave(const Frame& frame) override;
+  // The bytes that hand the terminal back with the cursor at the frame's cursor: scrolling
+  // region reset, SGR 0, the cursor placed, shown, in its default shape. A signal handler
+  // can write them as they are.
+  static std::string leaveSequence(const Frame& frame);
+
+  // The terminal's width changed (after a resize; a repaint should follow).
+  void setTerminalColumns(int columns);
+  std::uint64_t bytesSent() const { return bytesSent_; }
+
+ private:
+  enum class Region { Unknown, WholeScreen, TextArea };
+  enum class Visibility { Unknown, Hidden, Shown };
+  enum class Shape { Unknown, Default, Underline, Block };
+
+  // Where the terminal's cursor is. Writing the terminal's last column leaves it there with a
+  // wrap pending: the next character would go to the next row first, and terminals differ in
+  // how relative moves treat that state, so only CR or CUP may follow. A wrap is pending
+  // only while cells are drawn: every present ends with the cursor placed.
+  struct TerminalCursor {
+    bool known = false;
+    int row = 1;
+    int column = 1;
+    bool pendingWrap = false;
+  };
+
+  void adopt(const Frame& frame);
+  void drawCells(const Frame& frame);
+  bool eraseRowEnd(const Frame& frame, int row, int column, bool frontValid);
+  void reach(int row, int column, bool frontValid);
+  std::string cheapestMove(int row, int column) const;
+  void moveTo(int row, int column);
+  void advanceAfterGlyph();
+  void setAttribute(std::uint8_t attribute);
+  void setTextAreaRegion();
+  void eraseDisplay(std::uint8_t attribute);
+  void placeCursor(const Frame& frame);
+  Cell& front(int row, int column);
+  int bottomMargin() const;
+
+  ByteOutput& terminal_;
+  RendererOptions options_;
+  std::string_view glyphs_[256];
+  std::string held_;  // everything sent at the next flush
+  std::uint64_t bytesSent_ = 0;
+
+  // What the terminal shows, as far as it is known. Invariant: once the bytes held are
+  // sent, `front_` (when `frontKnown_`) holds exactly the frame cells the terminal shows.
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<Cell> front_;
+  bool frontKnown_ = false;
+  TerminalCursor cursor_;
+  std::optional<std::uint8_t> attribute_;  // the SGR state; none after SGR 0 or when unknown
+  Region region_ = Region::Unknown;
+  Visibility visibility_ = Visibility::Unknown;
+  Shape shape_ = Shape::Unknown;
+  std::uint8_t eraseAttribute_ = 0x07;  // the colours of the last clear or scroll
+};
+
+}  // namespace quentale

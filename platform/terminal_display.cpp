@@ -1,0 +1,47 @@
+// Showing the screen on the terminal.
+#include "platform/terminal_display.h"
+
+namespace quentale {
+
+TerminalDisplay::TerminalDisplay(Terminal& terminal)
+    : terminal_(terminal),
+      renderer_(terminal.output(),
+                RendererOptions{terminal.trueColor(), terminal.utf8(), terminal.size().columns}) {}
+
+void TerminalDisplay::keepLeaveSequence(const Frame& frame) {
+  terminal_.setLeaveSequence(Renderer::leaveSequence(frame));
+}
+
+void TerminalDisplay::present(const Frame& frame) {
+  renderer_.present(frame);
+  keepLeaveSequence(frame);
+}
+
+void TerminalDisplay::cleared(const Frame& frame, std::uint8_t attribute) {
+  renderer_.cleared(frame, attribute);
+  keepLeaveSequence(frame);
+}
+
+void TerminalDisplay::scrolled(const Frame& frame, std::uint8_t attribute) {
+  renderer_.scrolled(frame, attribute);
+  keepLeaveSequence(frame);
+}
+
+void TerminalDisplay::flush() {
+  renderer_.flush();
+}
+
+void TerminalDisplay::repaint(const Frame& frame) {
+  // The screen keeps its size; the renderer must know how wide the terminal is now.
+  int columns = terminal_.currentSize().columns;
+  renderer_.setTerminalColumns(columns > frame.width ? columns : frame.width);
+  renderer_.repaint(frame);
+  keepLeaveSequence(frame);
+}
+
+void TerminalDisplay::leave(const Frame& frame) {
+  renderer_.leave(frame);
+  terminal_.restoreModes();
+}
+
+}  // namespace quentale

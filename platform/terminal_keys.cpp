@@ -1,0 +1,108 @@
+// Reading and decoding the keyboard.
+#include "platform/terminal_keys.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+namespace quentale {
+namespace {
+
+// How long a lone ESC waits for the rest of a sequence before it is the Esc key.
+constexpr int kEscapeTimeoutMs = 50;
+
+}  // namespace
+
+TerminalKeys::TerminalKeys(Terminal& terminal)
+    : terminal_(terminal), decoder_(terminal.eraseCharacter(), terminal.utf8()) {
+  // Keys typed before raw mode was taken went through the terminal's own line handling,
+  // which turned each Enter into a line feed: give them back their carriage returns.
+  if (!terminal.typedReturnsTranslated()) return;
+  std::string early;
+  char bytes[256];
+  for (pollfd wait{STDIN_FILENO, POLLIN, 0}; ::poll(&wait, 1, 0) > 0 && (wait.revents & POLLIN);) {
+    ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (got <= 0) break;
+    early.append(bytes, static_cast<std::size_t>(got));
+  }
+  for (char& byte : early)
+    if (byte == '\n') byte = '\r';
+  decoder_.feed(early);
+  while (auto key = decoder_.next()) keys_.push_back(*key);
+}
+
+void TerminalKeys::takeSignals() {
+  PendingSignals pending = takePendingSignals();
+  if (pending.interrupt) interrupted_ = true;
+  if (pending.resumed) terminal_.enterRawMode();
+  if ((pending.resumed || pending.resized) && repaint_) repaint_();
+}
+
+bool TerminalKeys::pump(int timeoutMs) {
+  if (ended_) return false;
+  pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}};
+  int ready = ::poll(waits, waits[1].fd >= 0 ? 2 : 1, timeoutMs);
+  if (ready < 0) return errno == EINTR;
+  if (ready == 0) {
+    if (decoder_.waitingForMore()) decoder_.expireEscape();
+  }
+  if (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    char bytes[256];
+    ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (got > 0) {
+      decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)));
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      ended_ = true;  // the terminal hung up
+    }
+  }
+  while (auto key = decoder_.next()) keys_.push_back(*key);
+  return !ended_;
+}
+
+bool TerminalKeys::keyWaiting() {
+  takeSignals();
+  if (interrupted_ || !keys_.empty()) return true;
+  pump(0);
+  takeSignals();
+  return interrupted_ || !keys_.empty();
+}
+
+std::optional<Key> TerminalKeys::readKey() {
+  for (;;) {
+    takeSignals();
+    // An interrupt signal breaks in at once, ahead of keys typed before it.
+    if (interrupted_) {
+      interrupted_ = false;
+      return Key{KeyName::CtrlBreak, 0};
+    }
+    if (!keys_.empty()) {
+      DecodedKey key = keys_.front();
+      keys_.pop_front();
+      if (key.bell) return Key{KeyName::Unrepresentable, 0};
+      return key.key;
+    }
+    if (ended_) return std::nullopt;
+    if (show_ && !decoder_.waitingForMore()) show_();
+    pump(decoder_.waitingForMore() ? kEscapeTimeoutMs : -1);
+  }
+}
+
+void TerminalKeys::discardTypeAhead() {
+  while (!ended_) {
+    pollfd wait{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&wait, 1, 0) <= 0) break;
+    char bytes[256];
+    if (::read(STDIN_FILENO, bytes, sizeof bytes) <= 0) break;
+  }
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
+  decoder_.clear();
+  keys_.clear();
+  takeSignals();
+  interrupted_ = false;
+  dropPendingInterrupt();
+}
+
+}  // namespace quentale

@@ -1,0 +1,42 @@
+// Keys from the keyboard: bytes read from the raw terminal, decoded, with the lone-Esc
+// timeout, an interrupt signal taken as a break, and repaints after a resume or resize.
+#pragma once
+
+#include <deque>
+#include <functional>
+
+#include "platform/key_decoder.h"
+#include "platform/key_source.h"
+#include "platform/terminal.h"
+
+namespace quentale {
+
+class TerminalKeys : public KeySource {
+ public:
+  explicit TerminalKeys(Terminal& terminal);
+
+  // Called before every wait for a key (to show the screen), and after a resume or a
+  // resize (to paint it again).
+  void onWait(std::function<void()> show) { show_ = std::move(show); }
+  void onRepaint(std::function<void()> repaint) { repaint_ = std::move(repaint); }
+
+  bool keyWaiting() override;
+  std::optional<Key> readKey() override;
+  void discardTypeAhead() override;
+
+ private:
+  void takeSignals();
+  // Reads what the terminal holds; waits up to `timeoutMs` (-1: for ever) for something.
+  // False when the keyboard is gone.
+  bool pump(int timeoutMs);
+
+  Terminal& terminal_;
+  KeyDecoder decoder_;
+  std::deque<DecodedKey> keys_;
+  bool interrupted_ = false;
+  bool ended_ = false;
+  std::function<void()> show_;
+  std::function<void()> repaint_;
+};
+
+}  // namespace quentale

@@ -1,0 +1,369 @@
+// The terminal key decoder: the sequences of the common terminals, the ESC prefix and the
+// lone Esc key, broken and unknown sequences, UTF-8 and 8-bit characters, reads split anywhere.
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace quentale {
+namespace {
+
+constexpr std::uint8_t kEsc = 27;
+
+DecodedKey key(KeyName name, std::uint8_t code = 0) {
+  return {{name, code}};
+}
+DecodedKey character(std::uint8_t code) {
+  return {Key::character(code)};
+}
+DecodedKey literal(std::uint8_t code) {
+  return key(KeyName::Literal, code);
+}
+DecodedKey alt(std::uint8_t code) {
+  return key(KeyName::AltCharacter, code);
+}
+DecodedKey function(int n) {
+  return key(KeyName::Function, static_cast<std::uint8_t>(n));
+}
+const DecodedKey kEscKey = character(kEsc);
+const DecodedKey kOther = key(KeyName::Other);
+const DecodedKey kBell{{KeyName::Unrepresentable}, true};
+
+// Keys as text, so that a failing row shows what it got.
+std::string describe(const DecodedKey& decoded) {
+  static constexpr const char* kNames[] = {
+      "Character",       "Literal",     "Up",           "Down",           "Left",
+      "Right",           "Home",        "End",          "Insert",         "Delete",
+      "PageUp",          "PageDown",    "CtrlLeft",     "CtrlRight",      "CtrlHome",
+      "CtrlEnd",         "CtrlPageUp",  "CtrlPageDown", "ShiftTab",       "CtrlBreak",
+      "CtrlPrintScreen", "Ctrl2",       "AltCharacter", "Function",       "ShiftFunction",
+      "CtrlFunction",    "AltFunction", "Other",        "Unrepresentable"};
+  static_assert(std::size(kNames) == static_cast<std::size_t>(KeyName::Unrepresentable) + 1);
+  std::string text = kNames[static_cast<int>(decoded.key.name)];
+  if (decoded.key.code != 0) text += " " + std::to_string(decoded.key.code);
+  if (decoded.bell) text += " (bell)";
+  return text;
+}
+
+std::vector<std::string> describe(const std::vector<DecodedKey>& keys) {
+  std::vector<std::string> texts;
+  for (const DecodedKey& k : keys) texts.push_back(describe(k));
+  return texts;
+}
+
+std::vector<DecodedKey> drain(KeyDecoder& decoder) {
+  std::vector<DecodedKey> keys;
+  while (std::optional<DecodedKey> k = decoder.next()) keys.push_back(*k);
+  return keys;
+}
+
+struct Mode {
+  std::uint8_t erase = 127;
+  bool utf8 = true;
+};
+
+// `keys` come as soon as the bytes are in; `onExpiry` only once the caller says that
+// nothing followed in time.
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<DecodedKey> keys;
+  std::vector<DecodedKey> onExpiry = {};
+  Mode mode = {};
+};
+
+std::string testName(const testing::TestParamInfo<Case>& info) {
+  std::string name;
+  for (char c : std::string(info.param.name)) {
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  }
+  return name;
+}
+
+class KeyDecoderTable : public testing::TestWithParam<Case> {};
+
+TEST_P(KeyDecoderTable, OneRead) {
+  const Case& c = GetParam();
+  KeyDecoder decoder(c.mode.erase, c.mode.utf8);
+  decoder.feed(c.bytes);
+  EXPECT_EQ(describe(drain(decoder)), describe(c.keys));
+  decoder.expireEscape();
+  EXPECT_EQ(describe(drain(decoder)), describe(c.onExpiry));
+  EXPECT_FALSE(decoder.waitingForMore());
+}
+
+// The same bytes in two reads split at every position, and one byte per read, taking the
+// keys out between reads.
+TEST_P(KeyDecoderTable, SplitReads) {
+  const Case& c = GetParam();
+  for (std::size_t split = 1; split < c.bytes.size(); ++split) {
+    KeyDecoder decoder(c.mode.erase, c.mode.utf8);
+    decoder.feed(std::string_view(c.bytes).substr(0, split));
+    std::vector<DecodedKey> keys = drain(decoder);
+    decoder.feed(std::string_view(c.bytes).substr(split));
+    for (const DecodedKey& k : drain(decoder)) keys.push_back(k);
+    EXPECT_EQ(describe(keys), describe(c.keys)) << "split after byte " << split;
+    decoder.expireEscape();
+    EXPECT_EQ(describe(drain(decoder)), describe(c.onExpiry)) << "split after byte " << split;
+  }
+  KeyDecoder decoder(c.mode.erase, c.mode.utf8);
+  std::vector<DecodedKey> keys;
+  for (char byte : c.bytes) {
+    decoder.feed(std::string(1, byte));
+    for (const DecodedKey& k : drain(decoder)) keys.push_back(k);
+  }
+  EXPECT_EQ(describe(keys), describe(c.keys)) << "byte by byte";
+  decoder.expireEscape();
+  EXPECT_EQ(describe(drain(decoder)), describe(c.onExpiry)) << "byte by byte";
+}
+
+const std::string kLongZeros(30, '0');
+
+const Case kSequences[] = {
+    // Cursor and editing keys, normal and application mode.
+    Case{"xterm Up CSI A", "\x1b[A", {key(KeyName::Up)}},
+    Case{"xterm Down CSI B", "\x1b[B", {key(KeyName::Down)}},
+    Case{"xterm Right CSI C", "\x1b[C", {key(KeyName::Right)}},
+    Case{"xterm Left CSI D", "\x1b[D", {key(KeyName::Left)}},
+    Case{"SS3 application-mode Up", "\x1bOA", {key(KeyName::Up)}},
+    Case{"SS3 application-mode Left", "\x1bOD", {key(KeyName::Left)}},
+    Case{"xterm Home CSI H", "\x1b[H", {key(KeyName::Home)}},
+    Case{"xterm End CSI F", "\x1b[F", {key(KeyName::End)}},
+    Case{"SS3 application-mode Home", "\x1bOH", {key(KeyName::Home)}},
+    Case{"SS3 application-mode End", "\x1bOF", {key(KeyName::End)}},
+    Case{"VT220 Find as Home CSI 1~", "\x1b[1~", {key(KeyName::Home)}},
+    Case{"Linux console End CSI 4~", "\x1b[4~", {key(KeyName::End)}},
+    Case{"rxvt Home CSI 7~", "\x1b[7~", {key(KeyName::Home)}},
+    Case{"rxvt End CSI 8~", "\x1b[8~", {key(KeyName::End)}},
+    Case{"Ins CSI 2~", "\x1b[2~", {key(KeyName::Insert)}},
+    Case{"Del CSI 3~", "\x1b[3~", {key(KeyName::Delete)}},
+    Case{"PgUp CSI 5~", "\x1b[5~", {key(KeyName::PageUp)}},
+    Case{"PgDn CSI 6~", "\x1b[6~", {key(KeyName::PageDown)}},
+    Case{"keypad centre CSI E has no name", "\x1b[E", {kOther}},
+    Case{"Linux console keypad centre CSI G has no name", "\x1b[G", {kOther}},
+    // Ctrl forms.
+    Case{"xterm Ctrl-Right CSI 1;5C", "\x1b[1;5C", {key(KeyName::CtrlRight)}},
+    Case{"xterm Ctrl-Left CSI 1;5D", "\x1b[1;5D", {key(KeyName::CtrlLeft)}},
+    Case{"xterm Ctrl-Home CSI 1;5H", "\x1b[1;5H", {key(KeyName::CtrlHome)}},
+    Case{"xterm Ctrl-End CSI 1;5F", "\x1b[1;5F", {key(KeyName::CtrlEnd)}},
+    Case{"xterm Ctrl-PgUp CSI 5;5~", "\x1b[5;5~", {key(KeyName::CtrlPageUp)}},
+    Case{"xterm Ctrl-PgDn CSI 6;5~", "\x1b[6;5~", {key(KeyName::CtrlPageDown)}},
+    Case{"xterm Ctrl-Up has no name", "\x1b[1;5A", {kOther}},
+    Case{"xterm Ctrl-Del has no name", "\x1b[3;5~", {kOther}},
+    Case{"old xterm Ctrl-Right SS3 5C", "\x1bO5C", {key(KeyName::CtrlRight)}},
+    Case{"rxvt Ctrl-Left SS3 d", "\x1bOd", {key(KeyName::CtrlLeft)}},
+    Case{"rxvt Ctrl-Right SS3 c", "\x1bOc", {key(KeyName::CtrlRight)}},
+    Case{"rxvt Ctrl-Up SS3 a has no name", "\x1bOa", {kOther}},
+    Case{"rxvt Ctrl-Home CSI 7^", "\x1b[7^", {key(KeyName::CtrlHome)}},
+    Case{"rxvt Ctrl-End CSI 8^", "\x1b[8^", {key(KeyName::CtrlEnd)}},
+    Case{"rxvt Ctrl-PgDn CSI 6^", "\x1b[6^", {key(KeyName::CtrlPageDown)}},
+    Case{"rxvt Ctrl-Ins CSI 2^ has no name", "\x1b[2^", {kOther}},
+    // Shift acts as the plain key; Alt or another modifier leaves a key without a name.
+    Case{"xterm Shift-Del CSI 3;2~", "\x1b[3;2~", {key(KeyName::Delete)}},
+    Case{"xterm Shift-Right CSI 1;2C", "\x1b[1;2C", {key(KeyName::Right)}},
+    Case{"rxvt Shift-Up CSI a", "\x1b[a", {key(KeyName::Up)}},
+    Case{"rxvt Shift-Left CSI d", "\x1b[d", {key(KeyName::Left)}},
+    Case{"rxvt Shift-Ins CSI 2$", "\x1b[2$", {key(KeyName::Insert)}},
+    Case{"xterm Ctrl-Shift-Left is Ctrl-Left", "\x1b[1;6D", {key(KeyName::CtrlLeft)}},
+    Case{"rxvt Ctrl-Shift-PgUp CSI 5@ is Ctrl-PgUp", "\x1b[5@", {key(KeyName::CtrlPageUp)}},
+    Case{"xterm Alt-Left has no name", "\x1b[1;3D", {kOther}},
+    Case{"xterm Ctrl-Alt-Right has no name", "\x1b[1;7C", {kOther}},
+    Case{"xterm Meta-Right has no name", "\x1b[1;9C", {kOther}},
+    Case{"rxvt Alt-Up ESC ESC CSI A has no name", "\x1b\x1b[A", {kOther}},
+    Case{"rxvt Alt-Right SS3 form has no name", "\x1b\x1bOC", {kOther}},
+    Case{"Shift-Tab CSI Z", "\x1b[Z", {key(KeyName::ShiftTab)}},
+    Case{"Alt-Shift-Tab has no name", "\x1b\x1b[Z", {kOther}},
+    // Function keys.
+    Case{"xterm F1 SS3 P", "\x1bOP", {function(1)}},
+    Case{"xterm F4 SS3 S", "\x1bOS", {function(4)}},
+    Case{"VT220 F1 CSI 11~", "\x1b[11~", {function(1)}},
+    Case{"F5 CSI 15~", "\x1b[15~", {function(5)}},
+    Case{"F6 CSI 17~", "\x1b[17~", {function(6)}},
+    Case{"F10 CSI 21~", "\x1b[21~", {function(10)}},
+    Case{"F11 CSI 23~", "\x1b[23~", {function(11)}},
+    Case{"F12 CSI 24~", "\x1b[24~", {function(12)}},
+    Case{"Linux console F1 CSI [A", "\x1b[[A", {function(1)}},
+    Case{"Linux console F5 CSI [E", "\x1b[[E", {function(5)}},
+    Case{"xterm Shift-F1 CSI 1;2P", "\x1b[1;2P", {key(KeyName::ShiftFunction, 1)}},
+    Case{"old xterm Shift-F1 SS3 2P", "\x1bO2P", {key(KeyName::ShiftFunction, 1)}},
+    Case{"xterm Ctrl-F4 CSI 1;5S", "\x1b[1;5S", {key(KeyName::CtrlFunction, 4)}},
+    Case{"xterm Alt-F2 CSI 1;3Q", "\x1b[1;3Q", {key(KeyName::AltFunction, 2)}},
+    Case{"xterm Shift-F5 CSI 15;2~", "\x1b[15;2~", {key(KeyName::ShiftFunction, 5)}},
+    Case{"xterm Ctrl-F12 CSI 24;5~", "\x1b[24;5~", {key(KeyName::CtrlFunction, 12)}},
+    Case{"xterm Alt-F10 CSI 21;3~", "\x1b[21;3~", {key(KeyName::AltFunction, 10)}},
+    Case{"xterm Ctrl-Shift-F1 has no name", "\x1b[1;6P", {kOther}},
+    Case{"rxvt Ctrl-F1 CSI 11^", "\x1b[11^", {key(KeyName::CtrlFunction, 1)}},
+    Case{"rxvt Shift-F11 CSI 23$", "\x1b[23$", {key(KeyName::ShiftFunction, 11)}},
+    Case{"rxvt Shift-F3 CSI 25~", "\x1b[25~", {key(KeyName::ShiftFunction, 3)}},
+    Case{"rxvt Shift-F10 CSI 34~", "\x1b[34~", {key(KeyName::ShiftFunction, 10)}},
+    Case{"rxvt Ctrl-Shift-F1 CSI 11@ has no name", "\x1b[11@", {kOther}},
+    Case{"rxvt Alt-F1 ESC ESC CSI 11~", "\x1b\x1b[11~", {key(KeyName::AltFunction, 1)}},
+    Case{"Linux console F2 with ESC prefix", "\x1b\x1b[[B", {key(KeyName::AltFunction, 2)}},
+    // The application keypad.
+    Case{"keypad Enter SS3 M", "\x1bOM", {character('\r')}},
+    Case{"keypad 7 SS3 w", "\x1bOw", {character('7')}},
+    Case{"keypad minus SS3 m", "\x1bOm", {character('-')}},
+    Case{"Alt with keypad 5", "\x1b\x1bOu", {alt('5')}},
+    // Several keys in one read.
+    Case{"keys and sequences in one read",
+         "ab\x1b[Dc\x1bOP",
+         {character('a'), character('b'), key(KeyName::Left), character('c'), function(1)}},
+};
+INSTANTIATE_TEST_SUITE_P(Sequences, KeyDecoderTable, testing::ValuesIn(kSequences), testName);
+
+const Case kControlBytesAndAlt[] = {
+    Case{"printable ASCII",
+         "a1 ~",
+         {character('a'), character('1'), character(' '), character('~')}},
+    Case{"Ctrl-C is byte 3", "\x03", {character(3)}},
+    Case{"Enter", "\r", {character('\r')}},
+    Case{"Tab", "\t", {character('\t')}},
+    Case{"Ctrl-backslash", "\x1c", {character(28)}},
+    Case{"Ctrl-Space is byte 0", std::string(1, '\0'), {key(KeyName::Ctrl2)}},
+    Case{"Backspace byte 8 with erase 127", "\b", {character(8)}},
+    Case{"erase character 127 is Backspace", "\x7f", {character(8)}},
+    Case{"127 is a character when 8 erases",
+         "\x7f\b",
+         {character(127), character(8)},
+         {},
+         {8, true}},
+    Case{"no erase character: 127 and 0 are themselves",
+         std::string("\x7f\0", 2),
+         {character(127), key(KeyName::Ctrl2)},
+         {},
+         {0, true}},
+    Case{"Alt-x", "\x1bx", {alt('x')}},
+    Case{"Alt-minus", "\x1b-", {alt('-')}},
+    Case{"Alt-space", "\x1b ", {alt(' ')}},
+    Case{"Alt-Enter has no name", "\x1b\r", {kOther}},
+    Case{"Alt-Backspace has no name", "\x1b\x7f", {kOther}},
+    Case{"lone ESC after expiry", "\x1b", {}, {kEscKey}},
+    Case{"ESC ESC", "\x1b\x1b", {}, {kEscKey, kEscKey}},
+    Case{"three ESCs", "\x1b\x1b\x1b", {kEscKey}, {kEscKey, kEscKey}},
+    Case{"Esc then Alt-x", "\x1b\x1bx", {kEscKey, alt('x')}},
+    Case{"Esc then Alt-Enter", "\x1b\x1b\r", {kEscKey, kOther}},
+    Case{"Alt-[ after expiry", "\x1b[", {}, {alt('[')}},
+    Case{"Alt-O after expiry", "\x1bO", {}, {alt('O')}},
+    Case{"Esc then Alt-O after expiry", "\x1b\x1bO", {}, {kEscKey, alt('O')}},
+    Case{"Alt-[ then Enter", "\x1b[\r", {alt('['), character('\r')}},
+    Case{"Alt-O then Tab", "\x1bO\t", {alt('O'), character('\t')}},
+};
+INSTANTIATE_TEST_SUITE_P(ControlBytesAndAlt, KeyDecoderTable,
+                         testing::ValuesIn(kControlBytesAndAlt), testName);
+
+const Case kDroppedSequences[] = {
+    Case{"unknown CSI dropped", "\x1b[99~x", {character('x')}},
+    Case{"unknown CSI final dropped", "\x1b[5wx", {character('x')}},
+    Case{"CSI tilde without number dropped", "\x1b[~x", {character('x')}},
+    Case{"over-long parameters dropped", "\x1b[" + kLongZeros + "1~x", {character('x')}},
+    Case{"huge parameter dropped", "\x1b[1;99999Cx", {character('x')}},
+    Case{"three parameters dropped", "\x1b[1;1;5Cx", {character('x')}},
+    Case{"private-marker reply dropped", "\x1b[?1;2cx", {character('x')}},
+    Case{"cursor position report dropped", "\x1b[12;40Rx", {character('x')}},
+    Case{"bracketed paste markers dropped",
+         "\x1b[200~ab\x1b[201~",
+         {character('a'), character('b')}},
+    Case{"intermediate byte dropped", "\x1b[1 qx", {character('x')}},
+    Case{"unknown SS3 dropped", "\x1bOzx", {character('x')}},
+    Case{"keypad SS3 with parameters dropped", "\x1bO5Mx", {character('x')}},
+    Case{"unknown Linux console key dropped", "\x1b[[Zx", {character('x')}},
+    Case{"ESC breaks a sequence and starts the next", "\x1b[1\x1b[A", {key(KeyName::Up)}},
+    Case{"Enter breaks a sequence and is kept", "\x1b[12\r", {character('\r')}},
+    Case{"Enter breaks a Linux console key and is kept", "\x1b[[\r", {character('\r')}},
+    Case{"Enter breaks an SS3 sequence and is kept", "\x1bO5\r", {character('\r')}},
+    Case{"CSI cut off by expiry dropped", "\x1b[1;5", {}, {}},
+    Case{"SS3 cut off by expiry dropped", "\x1bO5", {}, {}},
+    Case{"Linux console key cut off by expiry dropped", "\x1b[[", {}, {}},
+    Case{"prefixed sequence cut off by expiry dropped", "\x1b\x1b[1", {}, {}},
+};
+INSTANTIATE_TEST_SUITE_P(DroppedSequences, KeyDecoderTable, testing::ValuesIn(kDroppedSequences),
+                         testName);
+
+// The stand-in codes below are those of the PC character set (code page 437).
+const Case kCharacters[] = {
+    Case{"box-drawing character the PC set has", "\xe2\x94\x80", {character(0xC4)}},
+    Case{"accented letter the PC set has", "\xc3\xa9", {character(0x82)}},
+    Case{"heart glyph is stored, never Ctrl-C", "\xe2\x99\xa5", {literal(3)}},
+    Case{"note glyph is stored, never Enter", "\xe2\x99\xaa", {literal(13)}},
+    Case{"euro sign the PC set lacks sounds the bell", "\xe2\x82\xac", {kBell}},
+    Case{"four-byte character the PC set lacks", "\xf0\x9f\x98\x80", {kBell}},
+    Case{"Alt with an accented letter", "\x1b\xc3\xa9", {alt(0x82)}},
+    Case{"Alt with a character the PC set lacks has no name", "\x1b\xe2\x82\xac", {kOther}},
+    Case{"stray continuation byte dropped", "\x80x", {character('x')}},
+    Case{"overlong slash dropped", "\xc0\xafx", {character('x')}},
+    Case{"overlong three-byte form dropped", "\xe0\x80\xafx", {character('x')}},
+    Case{"surrogate dropped", "\xed\xa0\x80x", {character('x')}},
+    Case{"beyond U+10FFFF dropped", "\xf4\x90\x80\x80x", {character('x')}},
+    Case{"byte F5 dropped", "\xf5x", {character('x')}},
+    Case{"truncated character then ASCII", "\xe2\x94x", {character('x')}},
+    Case{"truncated character then ESC sequence", "\xe2\x1b[B", {key(KeyName::Down)}},
+    Case{"character cut off by expiry dropped", "\xe2\x94", {}, {}},
+    Case{"8-bit: high bytes are character codes",
+         "\xc4\xe9\xff",
+         {character(0xC4), character(0xE9), character(0xFF)},
+         {},
+         {127, false}},
+    Case{"8-bit: 155 is a character, not a CSI",
+         "\x9bx",
+         {character(155), character('x')},
+         {},
+         {127, false}},
+    Case{"8-bit: Alt with a high byte", "\x1b\xe9", {alt(0xE9)}, {}, {127, false}},
+};
+INSTANTIATE_TEST_SUITE_P(Characters, KeyDecoderTable, testing::ValuesIn(kCharacters), testName);
+
+// Time passing between bytes: the caller's expiry separates an Esc key from what follows.
+TEST(KeyDecoder, ExpiryEndsWhatIsHeldAndNothingElse) {
+  KeyDecoder decoder(127, true);
+  decoder.feed("\x1b");
+  EXPECT_TRUE(decoder.waitingForMore());
+  EXPECT_EQ(decoder.next(), std::nullopt);
+  decoder.expireEscape();
+  decoder.feed("x");  // typed later: not Alt-x
+  EXPECT_EQ(describe(drain(decoder)), describe(std::vector<DecodedKey>{kEscKey, character('x')}));
+
+  decoder.feed("\x1b[1;5");
+  EXPECT_TRUE(decoder.waitingForMore());
+  decoder.expireEscape();
+  EXPECT_FALSE(decoder.waitingForMore());
+  decoder.feed("C");  // the tail of the cut-off sequence arrives late: a plain character
+  EXPECT_EQ(describe(drain(decoder)), describe(std::vector<DecodedKey>{character('C')}));
+
+  decoder.feed("\xe2");
+  EXPECT_TRUE(decoder.waitingForMore());
+  decoder.expireEscape();
+  decoder.expireEscape();  // nothing held: no key
+  EXPECT_EQ(decoder.next(), std::nullopt);
+}
+
+TEST(KeyDecoder, WaitsOnlyWhileAKeyIsIncomplete) {
+  KeyDecoder decoder(127, true);
+  for (const char* complete : {"a", "\x1b[A", "\x1bx", "\xc3\xa9", "\x1b[99~"}) {
+    decoder.feed(complete);
+    EXPECT_FALSE(decoder.waitingForMore()) << testing::PrintToString(std::string(complete));
+  }
+  for (const char* incomplete :
+       {"\x1b", "\x1b\x1b", "\x1b[", "\x1b[1;", "\x1bO", "\x1b[[", "\xe2\x94"}) {
+    KeyDecoder fresh(127, true);
+    fresh.feed(incomplete);
+    EXPECT_TRUE(fresh.waitingForMore()) << testing::PrintToString(std::string(incomplete));
+  }
+}
+
+TEST(KeyDecoder, ClearDropsHeldBytesAndDecodedKeys) {
+  KeyDecoder decoder(127, true);
+  decoder.feed("ab\x1b[1;");
+  decoder.clear();
+  EXPECT_FALSE(decoder.waitingForMore());
+  EXPECT_EQ(decoder.next(), std::nullopt);
+  decoder.feed("5C");  // no longer the end of a Ctrl-Right
+  EXPECT_EQ(describe(drain(decoder)),
+            describe(std::vector<DecodedKey>{character('5'), character('C')}));
+}
+
+}  // namespace
+}  // namespace quentale

@@ -1,0 +1,910 @@
+// The renderer against a small ECMA-48 terminal model: after every flush the terminal
+// shows exactly the frame, and the common changes (a typed character, a cursor move, a
+// scroll) cost the few bytes they should.
+#include "platform/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/pc_glyphs.h"
+
+namespace quentale {
+namespace {
+
+constexpr int kDefaultColour = -1;  // the terminal's own colour, after SGR 0 or before any
+
+// The PC palette in PC order: what each colour number of an attribute must look like.
+constexpr int kPcPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// The terminal's palette in the terminal's own order (black, red, green, yellow, blue,
+// magenta, cyan, white, then their bright forms), set to the same colours.
+constexpr int kTerminalPalette[16] = {
+    0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+    0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
+};
+
+// Bytes with their control characters spelt out, for messages.
+std::string visible(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\x1b')
+      out += "\\e";
+    else if (c == '\\')
+      out += "\\\\";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\b')
+      out += "\\b";
+    else if (c == '\a')
+      out += "\\a";
+    else
+      out += c;
+  }
+  return out;
+}
+
+// A terminal that interprets the bytes it is sent: text in UTF-8, CR, LF, BS, BEL, CUP, CUU,
+// CUD, CUF, CUB, ED 2, EL, DECSTBM, SGR, DECTCEM, DECSCUSR, with the deferred wrap at the
+// last column and back colour erase as common terminals have them. Anything else, and anything
+// whose effect differs between terminals (a relative move or a character while a wrap is pending),
+// is recorded as a problem.
+class TerminalModel : public ByteOutput {
+ public:
+  struct Glyph {
+    std::string text = "#";  // what the shell left there before the program
+    int foreground = kDefaultColour;
+    int background = kDefaultColour;
+    bool blink = false;
+  };
+
+  TerminalModel(int columns, int rows)
+      : columns(columns),
+        rows(rows),
+        bottom(rows),
+        cells_(static_cast<std::size_t>(columns * rows)) {}
+
+  void write(std::string_view bytes) override {
+    ++writes;
+    received.append(bytes);
+    for (char byte : bytes) {
+      feed(static_cast<unsigned char>(byte));
+      ++fed_;
+    }
+  }
+  void flush() override {}
+
+  const Glyph& at(int r, int c) const {
+    return cells_[static_cast<std::size_t>((r - 1) * columns + c - 1)];
+  }
+
+  // Another program wrote on the terminal (the shell, while this one was stopped).
+  void scribble(std::mt19937& random) {
+    for (Glyph& glyph : cells_)
+      glyph = Glyph{std::string(1, static_cast<char>('a' + random() % 26)),
+                    static_cast<int>(random() % 0x1000000), static_cast<int>(random() % 0x1000000),
+                    random() % 2 == 0};
+    row = 1 + static_cast<int>(random() % static_cast<unsigned>(rows));
+    column = columns;
+    pendingWrap = true;
+    top = 1;
+    bottom = rows;
+    pen = Glyph{" ", 0x123456, 0x654321, true};
+    cursorVisible = random() % 2 == 0;
+    cursorShape = 2;
+  }
+
+  const int columns;
+  const int rows;
+  int row = 1;
+  int column = 1;
+  bool pendingWrap = false;
+  int top = 1;
+  int bottom;
+  Glyph pen{" "};  // the colours SGR set, given to what is written and erased
+  bool cursorVisible = true;
+  int cursorShape = 0;
+  int bells = 0;
+  int writes = 0;
+  std::string received;
+  std::vector<std::string> problems;
+
+ private:
+  Glyph& cell(int r, int c) { return cells_[static_cast<std::size_t>((r - 1) * columns + c - 1)]; }
+
+  // Each problem comes with the bytes that led to it.
+  void problem(std::string what) {
+    std::size_t from = fed_ > 40 ? fed_ - 40 : 0;
+    if (problems.size() < 10)
+      problems.push_back(std::move(what) + " at " + std::to_string(row) + "," +
+                         std::to_string(column) + " after \"" +
+                         visible(received.substr(from, fed_ + 1 - from)) + "\"");
+  }
+
+  // Back colour erase: an erased cell is a blank in the current background.
+  Glyph erased() const { return Glyph{" ", kDefaultColour, pen.background, false}; }
+
+  void feed(unsigned char byte) {
+    if (state_ == State::Escape) {
+      if (byte == '[') {
+        state_ = State::Csi;
+        sequence_.clear();
+      } else {
+        problem("ESC followed by " + std::to_string(byte));
+        state_ = State::Ground;
+      }
+      return;
+    }
+    if (state_ == State::Csi) {
+      if (byte >= 0x40 && byte <= 0x7E) {
+        state_ = State::Ground;
+        dispatch(static_cast<char>(byte));
+      } else if (byte >= 0x20 && byte <= 0x3F) {
+        sequence_ += static_cast<char>(byte);
+      } else {
+        problem("byte " + std::to_string(byte) + " inside CSI " + sequence_);
+        state_ = State::Ground;
+      }
+      return;
+    }
+    if (utf8Left_ > 0) {
+      if ((byte & 0xC0) == 0x80) {
+        utf8_ += static_cast<char>(byte);
+        if (--utf8Left_ == 0) print(utf8_);
+        return;
+      }
+      problem("a UTF-8 character cut short");
+      utf8Left_ = 0;
+    }
+    if (byte < 0x20) {
+      control(byte);
+    } else if (byte < 0x7F) {
+      print(std::string(1, static_cast<char>(byte)));
+    } else if (byte >= 0xC2 && byte <= 0xF4) {
+      utf8_ = std::string(1, static_cast<char>(byte));
+      utf8Left_ = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
+    } else {
+      problem("byte " + std::to_string(byte) + " outside UTF-8");
+    }
+  }
+
+  void print(const std::string& text) {
+    if (pendingWrap) {
+      problem("a character written with a wrap pending");
+      column = 1;
+      pendingWrap = false;
+      lineFeed();
+    }
+    cell(row, column) = Glyph{text, pen.foreground, pen.background, pen.blink};
+    if (column == columns)
+      pendingWrap = true;  // the cursor stays on the last column until the next character
+    else
+      ++column;
+  }
+
+  void control(unsigned char byte) {
+    switch (byte) {
+      case '\a':
+        ++bells;
+        return;
+      case '\b':
+        if (pendingWrap) problem("BS with a wrap pending");
+        column = std::max(1, column - 1);
+        pendingWrap = false;
+        return;
+      case '\n':
+        if (pendingWrap) problem("LF with a wrap pending");
+        pendingWrap = false;
+        lineFeed();
+        return;
+      case '\r':
+        column = 1;
+        pendingWrap = false;
+        return;
+      case 0x1B:
+        state_ = State::Escape;
+        return;
+      default:
+        problem("control code " + std::to_string(byte));
+    }
+  }
+
+  // Not a move down: on the bottom margin the region scrolls up.
+  void lineFeed() {
+    if (row == bottom) {
+      for (int r = top; r < bottom; ++r)
+        for (int c = 1; c <= columns; ++c) cell(r, c) = cell(r + 1, c);
+      for (int c = 1; c <= columns; ++c) cell(bottom, c) = erased();
+    } else if (row < rows) {
+      ++row;
+    }
+  }
+
+  void dispatch(char final) {
+    std::string text = sequence_;
+    std::string whole = "CSI " + text + final;
+    bool isPrivate = !text.empty() && text[0] == '?';
+    if (isPrivate) text.erase(0, 1);
+    std::string intermediate;
+    while (!text.empty() && text.back() >= 0x20 && text.back() <= 0x2F) {
+      intermediate.insert(intermediate.begin(), text.back());
+      text.pop_back();
+    }
+    std::vector<int> parameters;  // -1 for one left out
+    std::size_t start = 0;
+    while (true) {
+      std::size_t end = text.find(';', start);
+      std::string field =
+          text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      if (!std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        problem("bad parameters in " + whole);
+        return;
+      }
+      parameters.push_back(field.empty() ? -1 : std::stoi(field));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    // Counts and positions of 0 mean 1, as a parameter left out does.
+    auto count = [&](std::size_t i, int fallback) {
+      return i < parameters.size() && parameters[i] > 0 ? parameters[i] : fallback;
+    };
+
+    if (isPrivate) {
+      if (parameters == std::vector<int>{25} && (final == 'h' || final == 'l'))
+        cursorVisible = final == 'h';
+      else
+        problem("unknown " + whole);
+      return;
+    }
+    if (!intermediate.empty()) {
+      if (intermediate == " " && final == 'q' && parameters.size() == 1)
+        cursorShape = std::max(parameters[0], 0);
+      else
+        problem("unknown " + whole);
+      return;
+    }
+    bool relative = final == 'A' || final == 'B' || final == 'C' || final == 'D' || final == 'K';
+    if (relative && pendingWrap) problem(whole + " with a wrap pending");
+    switch (final) {
+      case 'H':
+        row = std::min(count(0, 1), rows);
+        column = std::min(count(1, 1), columns);
+        pendingWrap = false;
+        return;
+      case 'A':
+        row = std::max(row >= top ? top : 1, row - count(0, 1));
+        pendingWrap = false;
+        return;
+      case 'B':
+        row = std::min(row <= bottom ? bottom : rows, row + count(0, 1));
+        pendingWrap = false;
+        return;
+      case 'C':
+        column = std::min(columns, column + count(0, 1));
+        pendingWrap = false;
+        return;
+      case 'D':
+        column = std::max(1, column - count(0, 1));
+        pendingWrap = false;
+        return;
+      case 'J':
+        if (parameters.size() == 1 && parameters[0] == 2)
+          std::fill(cells_.begin(), cells_.end(), erased());
+        else
+          problem("unknown " + whole);
+        return;
+      case 'K':
+        if (parameters.size() == 1 && parameters[0] <= 0)
+          for (int c = column; c <= columns; ++c) cell(row, c) = erased();
+        else
+          problem("unknown " + whole);
+        return;
+      case 'r': {
+        int t = count(0, 1), b = count(1, rows);
+        if (t < b && b <= rows) {
+          top = t;
+          bottom = b;
+          row = column = 1;
+          pendingWrap = false;
+        } else {
+          problem("bad region " + whole);
+        }
+        return;
+      }
+      case 'm':
+        selectGraphicRendition(parameters, whole);
+        return;
+      default:
+        problem("unknown " + whole);
+    }
+  }
+
+  void selectGraphicRendition(const std::vector<int>& parameters, const std::string& whole) {
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+      int p = std::max(parameters[i], 0);
+      if (p == 0) {
+        pen = Glyph{" "};
+      } else if (p == 5 || p == 25) {
+        pen.blink = p == 5;
+      } else if (p >= 30 && p <= 37) {
+        pen.foreground = kTerminalPalette[p - 30];
+      } else if (p >= 90 && p <= 97) {
+        pen.foreground = kTerminalPalette[p - 90 + 8];
+      } else if (p >= 40 && p <= 47) {
+        pen.background = kTerminalPalette[p - 40];
+      } else if ((p == 38 || p == 48) && i + 4 < parameters.size() && parameters[i + 1] == 2) {
+        int rgb = parameters[i + 2] << 16 | parameters[i + 3] << 8 | parameters[i + 4];
+        (p == 38 ? pen.foreground : pen.background) = rgb;
+        i += 4;
+      } else {
+        problem("unknown SGR " + std::to_string(p) + " in " + whole);
+      }
+    }
+  }
+
+  enum class State { Ground, Escape, Csi };
+  State state_ = State::Ground;
+  std::string sequence_;
+  std::string utf8_;
+  int utf8Left_ = 0;
+  std::size_t fed_ = 0;
+  std::vector<Glyph> cells_;
+};
+
+// What differs between the cells the terminal shows and the frame's, in words; empty
+// when they agree. A blank is compared by its background only: nothing else of it shows.
+std::string cellDifferences(const TerminalModel& terminal, const Frame& frame, bool utf8) {
+  std::ostringstream out;
+  int count = 0;
+  for (int row = 1; row <= frame.height; ++row) {
+    for (int column = 1; column <= frame.width; ++column) {
+      const Cell& cell = frame.at(row, column);
+      std::string glyph(pcGlyphUtf8(cell.code));
+      if (!utf8 && glyph.size() > 1) glyph = "?";
+      const TerminalModel::Glyph& shown = terminal.at(row, column);
+      int foreground = kPcPalette[cell.attribute & 0x0F];
+      int background = kPcPalette[cell.attribute >> 4 & 7];
+      bool blink = cell.attribute & 0x80;
+      bool same = shown.text == glyph && shown.background == background &&
+                  (glyph == " " || (shown.foreground == foreground && shown.blink == blink));
+      if (!same && count++ < 5)
+        out << "row " << row << " column " << column << ": shows '" << shown.text << "' "
+            << std::hex << shown.foreground << " on " << shown.background
+            << (shown.blink ? " blinking" : "") << ", wants '" << glyph << "' " << foreground
+            << " on " << background << (blink ? " blinking" : "") << std::dec << "\n";
+    }
+  }
+  for (const std::string& problem : terminal.problems) out << "problem: " << problem << "\n";
+  return out.str();
+}
+
+std::string differences(const TerminalModel& terminal, const Frame& frame, bool utf8) {
+  std::ostringstream out;
+  out << cellDifferences(terminal, frame, utf8);
+  if (terminal.row != frame.cursorRow || terminal.column != frame.cursorColumn ||
+      terminal.pendingWrap)
+    out << "cursor at " << terminal.row << "," << terminal.column
+        << (terminal.pendingWrap ? " (wrap pending)" : "") << ", wants " << frame.cursorRow << ","
+        << frame.cursorColumn << "\n";
+  bool underline = terminal.cursorShape == 3 || terminal.cursorShape == 4;
+  bool block = terminal.cursorShape == 1 || terminal.cursorShape == 2;
+  bool cursorRight = frame.cursor == CursorVisibility::Hidden ? !terminal.cursorVisible
+                     : frame.cursor == CursorVisibility::Normal
+                         ? terminal.cursorVisible && underline
+                         : terminal.cursorVisible && block;
+  if (!cursorRight)
+    out << "cursor " << (terminal.cursorVisible ? "shown" : "hidden") << " in shape "
+        << terminal.cursorShape << ", wants " << static_cast<int>(frame.cursor) << "\n";
+  return out.str();
+}
+
+// A screen of cells the test changes at will, shown through a renderer on a terminal model,
+// with the calls in the order the console makes them: the frame is presented before a
+// scroll, and presented and flushed before every wait for a key.
+class Stage {
+ public:
+  explicit Stage(RendererOptions options, int height = 25)
+      : options(options),
+        terminal(options.terminalColumns, height),
+        renderer(terminal, options),
+        height(height),
+        cells(static_cast<std::size_t>(width * height)),
+        margins(static_cast<std::size_t>(height), kDefaultColour) {}
+
+  Frame frame() const {
+    Frame view;
+    view.width = width;
+    view.height = height;
+    view.cells = cells.data();
+    view.cursorRow = row;
+    view.cursorColumn = std::min(column, width);
+    view.cursor = cursor;
+    return view;
+  }
+  Cell& at(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * width + c - 1)]; }
+
+  void clear(std::uint8_t attribute) {
+    std::fill(cells.begin(), cells.end(), Cell{' ', attribute});
+    row = column = 1;
+    std::fill(margins.begin(), margins.end(), kPcPalette[attribute >> 4 & 7]);
+    lastErase = attribute;
+    renderer.cleared(frame(), attribute);
+  }
+
+  void scroll(std::uint8_t attribute) {
+    renderer.present(frame());
+    std::copy(cells.begin() + width, cells.begin() + width * (height - 1), cells.begin());
+    std::fill(cells.begin() + width * (height - 2), cells.begin() + width * (height - 1),
+              Cell{' ', attribute});
+    if (margins[0] != kDefaultColour) {
+      std::copy(margins.begin() + 1, margins.end() - 1, margins.begin());
+      margins[static_cast<std::size_t>(height - 2)] = kPcPalette[attribute >> 4 & 7];
+    }
+    lastErase = attribute;
+    renderer.scrolled(frame(), attribute);
+  }
+
+  void lineEnd(std::uint8_t attribute) {
+    column = 1;
+    if (row >= height - 1) {
+      row = height - 1;
+      scroll(attribute);
+    } else {
+      ++row;
+    }
+  }
+
+  // Writes codes from the cursor as the console does: the wrap waits past the last column.
+  void write(std::string_view codes, std::uint8_t attribute) {
+    for (char code : codes) {
+      if (column > width) lineEnd(attribute);
+      at(row, column++) = Cell{static_cast<std::uint8_t>(code), attribute};
+    }
+  }
+
+  void moveCursor(int r, int c) {
+    row = r;
+    column = c;
+  }
+
+  // Presents and flushes; gives the bytes sent.
+  std::string flush() {
+    std::size_t before = terminal.received.size();
+    renderer.present(frame());
+    renderer.flush();
+    return terminal.received.substr(before);
+  }
+
+  void repaint() {
+    std::fill(margins.begin(), margins.end(), kPcPalette[lastErase >> 4 & 7]);
+    renderer.repaint(frame());
+    renderer.flush();
+  }
+
+  // Columns beyond the frame whose background is not that of the clear or scroll that
+  // last reached their row.
+  std::string stripes() const {
+    std::ostringstream out;
+    for (int r = 1; r <= height; ++r) {
+      if (margins[static_cast<std::size_t>(r - 1)] == kDefaultColour) continue;
+      for (int c = width + 1; c <= terminal.columns; ++c)
+        if (terminal.at(r, c).background != margins[static_cast<std::size_t>(r - 1)]) {
+          out << "row " << r << " from column " << c << "\n";
+          break;
+        }
+    }
+    return out.str();
+  }
+
+  RendererOptions options;
+  TerminalModel terminal;
+  Renderer renderer;
+  const int width = 80;
+  const int height;
+  std::vector<Cell> cells;
+  int row = 1;
+  int column = 1;  // width + 1: the line is full, the next character wraps first
+  CursorVisibility cursor = CursorVisibility::Hidden;
+  std::vector<int> margins;  // the background beyond the frame, per row, once known
+  std::uint8_t lastErase = 0x07;
+};
+
+// ---- Scripted sessions: random edits, scrolls, clears, moves, checked after every flush.
+
+struct SessionRow {
+  const char* name;
+  RendererOptions options;
+  unsigned seed;
+};
+
+class RandomSession : public testing::TestWithParam<SessionRow> {};
+
+TEST_P(RandomSession, TheTerminalShowsTheFrameAfterEveryFlush) {
+  const SessionRow& session = GetParam();
+  Stage stage(session.options);
+  std::mt19937 random(session.seed);
+  auto uniform = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  auto randomCode = [&]() {
+    return static_cast<char>(uniform(0, 3) == 0 ? uniform(0, 255) : uniform(32, 126));
+  };
+  std::uint8_t attribute = 0x07;
+  int flushes = 0;
+  for (int step = 0; step < 4000; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    int pick = step == 0 ? 99 : uniform(0, 99);  // the first flush comes before any clear
+    if (pick < 30) {
+      std::string text;
+      for (int n = uniform(1, 30); n > 0; --n) text += randomCode();
+      stage.write(text, attribute);
+    } else if (pick < 40) {
+      for (int n = uniform(1, 5); n > 0; --n)
+        stage.at(uniform(1, stage.height), uniform(1, stage.width)) = Cell{
+            static_cast<std::uint8_t>(randomCode()), static_cast<std::uint8_t>(uniform(0, 255))};
+    } else if (pick < 46) {
+      attribute = static_cast<std::uint8_t>(uniform(0, 3) == 0 ? uniform(0, 255) : 0x4F);
+    } else if (pick < 52) {
+      stage.moveCursor(uniform(1, stage.height), uniform(1, stage.width + 1));
+    } else if (pick < 57) {
+      stage.cursor = static_cast<CursorVisibility>(uniform(0, 2));
+    } else if (pick < 62) {
+      if (uniform(0, 1) == 0) stage.row = stage.height - 1;
+      stage.lineEnd(attribute);
+    } else if (pick < 64) {
+      stage.clear(attribute);
+    } else if (pick < 65) {
+      stage.renderer.bell();
+    } else if (pick < 67) {
+      // A row ends in blanks (a line rubbed out).
+      int r = uniform(1, stage.height);
+      for (int c = uniform(1, stage.width); c <= stage.width; ++c)
+        stage.at(r, c) = Cell{' ', attribute};
+    } else if (pick < 68) {
+      // Another program writes while this one is stopped, after its last flush.
+      stage.flush();
+      stage.terminal.scribble(random);
+      stage.repaint();
+      flushes += 2;
+      ASSERT_EQ(differences(stage.terminal, stage.frame(), session.options.utf8), "");
+      ASSERT_EQ(stage.stripes(), "");
+    } else {
+      stage.flush();
+      ++flushes;
+      ASSERT_EQ(differences(stage.terminal, stage.frame(), session.options.utf8), "");
+      ASSERT_EQ(stage.stripes(), "");
+      ASSERT_LE(stage.terminal.writes, flushes);  // one write per flush at most
+    }
+  }
+  stage.renderer.leave(stage.frame());
+  EXPECT_EQ(cellDifferences(stage.terminal, stage.frame(), session.options.utf8), "");
+  EXPECT_EQ(stage.renderer.bytesSent(), stage.terminal.received.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, RandomSession,
+    testing::Values(SessionRow{"Utf8Palette", {false, true, 80}, 1},
+                    SessionRow{"Utf8PaletteAgain", {false, true, 80}, 2},
+                    SessionRow{"AsciiPalette", {false, false, 80}, 3},
+                    SessionRow{"Utf8TrueColour", {true, true, 80}, 4},
+                    SessionRow{"WiderTerminal", {false, true, 100}, 5},
+                    SessionRow{"WiderTerminalTrueColour", {true, false, 100}, 6},
+                    SessionRow{"OneColumnWider", {false, true, 81}, 7}),
+    [](const testing::TestParamInfo<SessionRow>& info) { return info.param.name; });
+
+// ---- The bytes of the common changes.
+
+// The dialogue waiting for an answer: banner, prompt, "12" typed, cursor after it.
+class Answering : public testing::Test {
+ protected:
+  void SetUp() override {
+    stage.clear(0x4F);
+    stage.write("  Q U E N T A L E", 0x4F);
+    stage.moveCursor(13, 1);
+    stage.write("Input? 12", 0x4F);
+    stage.cursor = CursorVisibility::Normal;
+    stage.flush();
+    ASSERT_EQ(differences(stage.terminal, stage.frame(), true), "");
+  }
+
+  Stage stage{RendererOptions{}};
+};
+
+struct EditRow {
+  const char* what;
+  std::function<void(Stage&)> edit;
+  const char* bytes;
+};
+
+TEST_F(Answering, EditsSendOnlyTheChange) {
+  const EditRow rows[] = {
+      {"nothing changed sends nothing", [](Stage&) {}, ""},
+      {"typing at the end of an answer sends the character", [](Stage& s) { s.write("3", 0x4F); },
+       "3"},
+      {"rubbing out the last character",
+       [](Stage& s) {
+         s.at(13, 9) = Cell{' ', 0x4F};
+         s.moveCursor(13, 9);
+       },
+       "\b \b"},
+      {"inserting before the last character rewrites the rest",
+       [](Stage& s) {
+         s.at(13, 9) = Cell{'x', 0x4F};
+         s.at(13, 10) = Cell{'2', 0x4F};
+         s.moveCursor(13, 10);
+       },
+       "\bx2\b"},
+      {"the insert mode changes the cursor's shape only",
+       [](Stage& s) { s.cursor = CursorVisibility::Insert; }, "\x1b[1 q"},
+      {"hiding the cursor", [](Stage& s) { s.cursor = CursorVisibility::Hidden; }, "\x1b[?25l"},
+      {"a cursor to be hidden goes before the drawing",
+       [](Stage& s) {
+         s.cursor = CursorVisibility::Hidden;
+         s.write("3", 0x4F);
+       },
+       "\x1b[?25l3"},
+      {"a bell is sent at the flush", [](Stage& s) { s.renderer.bell(); }, "\a"},
+      {"a new foreground sends that colour only", [](Stage& s) { s.write("!", 0x4E); },
+       "\x1b[93m!"},
+      {"a gap of unchanged cells is written again when shorter than a move",
+       [](Stage& s) {
+         s.at(13, 1) = Cell{'i', 0x4F};
+         s.at(13, 3) = Cell{'P', 0x4F};
+         s.moveCursor(13, 4);
+       },
+       "\rinP"},
+  };
+  for (const EditRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    row.edit(stage);
+    EXPECT_EQ(visible(stage.flush()), visible(row.bytes));
+    EXPECT_EQ(differences(stage.terminal, stage.frame(), true), "");
+  }
+}
+
+struct MoveRow {
+  const char* what;
+  int fromRow, fromColumn, toRow, toColumn;
+  const char* bytes;
+};
+
+TEST_F(Answering, ACursorMoveSendsTheShortestMove) {
+  const MoveRow rows[] = {
+      {"one column left is a backspace", 13, 10, 13, 9, "\b"},
+      {"to column 1 is a carriage return", 13, 10, 13, 1, "\r"},
+      {"further left", 13, 30, 13, 20, "\x1b[10D"},
+      {"right", 13, 10, 13, 14, "\x1b[4C"},
+      {"to the next row's start", 13, 10, 14, 1, "\r\n"},
+      {"one row up", 13, 10, 12, 10, "\x1b[A"},
+      {"far away", 2, 3, 20, 70, "\x1b[20;70H"},
+      {"into the function-key row: CUD would stop at the margin", 23, 1, 25, 1, "\x1b[25H"},
+      {"out of the function-key row", 25, 5, 24, 5, "\x1b[24;5H"},
+      {"from the bottom margin LF would scroll", 24, 7, 25, 1, "\x1b[25H"},
+  };
+  for (const MoveRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    stage.moveCursor(row.fromRow, row.fromColumn);
+    stage.flush();
+    stage.moveCursor(row.toRow, row.toColumn);
+    EXPECT_EQ(visible(stage.flush()), visible(row.bytes));
+    EXPECT_EQ(differences(stage.terminal, stage.frame(), true), "");
+  }
+}
+
+TEST_F(Answering, AScrollIsALineFeedNotARepaint) {
+  for (int r = 1; r <= 24; ++r) {
+    stage.moveCursor(r, 1);
+    stage.write("line " + std::to_string(r), 0x4F);
+  }
+  stage.flush();
+  stage.lineEnd(0x4F);  // the cursor was on row 24
+  EXPECT_EQ(visible(stage.flush()), "\\r\\n");
+  EXPECT_EQ(differences(stage.terminal, stage.frame(), true), "");
+
+  stage.write("next", 0x4F);
+  stage.lineEnd(0x1F);  // a scroll in other colours sets them first
+  EXPECT_EQ(visible(stage.flush()), "next\\r\\e[44m\\n");
+  EXPECT_EQ(differences(stage.terminal, stage.frame(), true), "");
+}
+
+TEST_F(Answering, TheDeferredWrapNeverMovesTheTerminalOnItsOwn) {
+  // A full row 24 leaves the terminal's wrap pending; the next cells are on row 25 and then
+  // on row 1, and nothing may scroll.
+  stage.moveCursor(24, 1);
+  stage.write(std::string(80, 'x'), 0x4F);
+  stage.at(25, 1) = Cell{'1', 0x4F};
+  stage.flush();
+  EXPECT_EQ(differences(stage.terminal, stage.frame(), true), "");
+  stage.write("y", 0x4F);  // wraps: a line end on row 24 scrolls once
+  stage.flush();
+  EXPECT_EQ(differences(stage.terminal, stage.frame(), true), "");
+  EXPECT_EQ(stage.terminal.at(23, 1).text, "x");
+}
+
+TEST(Renderer, TheFirstFrameIsPaintedWhole) {
+  Stage stage(RendererOptions{});
+  stage.write("hello", 0x07);
+  stage.flush();
+  EXPECT_EQ(differences(stage.terminal, stage.frame(), true), "");
+}
+
+TEST_F(Answering, ARepaintRestoresWhatAnotherProgramWrote) {
+  std::mt19937 random(9);
+  stage.terminal.scribble(random);
+  stage.repaint();
+  EXPECT_EQ(differences(stage.terminal, stage.frame(), true), "");
+  stage.write("3", 0x4F);  // and the renderer knows the terminal again
+  EXPECT_EQ(stage.flush(), "3");
+}
+
+TEST(Renderer, TheBellWaitsForTheFlush) {
+  Stage stage(RendererOptions{});
+  stage.clear(0x4F);
+  stage.flush();
+  int writes = stage.terminal.writes;
+  stage.renderer.bell();
+  EXPECT_EQ(stage.terminal.writes, writes);
+  stage.renderer.flush();
+  EXPECT_EQ(stage.terminal.writes, writes + 1);
+  EXPECT_EQ(stage.terminal.bells, 1);
+}
+
+// ---- Colours.
+
+struct ColourRow {
+  const char* what;
+  bool trueColor;
+  std::uint8_t attribute;
+  const char* sgr;
+};
+
+TEST(Renderer, AClearSetsEveryColourFromAReset) {
+  const ColourRow rows[] = {
+      {"light grey on black", false, 0x07, "\x1b[0;37;40m"},
+      {"bright white on red, the dialogue's colours", false, 0x4F, "\x1b[0;97;41m"},
+      {"yellow on blue: PC 1 is the terminal's 4", false, 0x1E, "\x1b[0;93;44m"},
+      {"brown is the terminal's yellow", false, 0x06, "\x1b[0;33;40m"},
+      {"dark grey is bright black", false, 0x08, "\x1b[0;90;40m"},
+      {"black on cyan", false, 0x30, "\x1b[0;30;46m"},
+      {"light magenta on magenta", false, 0x5D, "\x1b[0;95;45m"},
+      {"blinking bright white on blue", false, 0x9F, "\x1b[0;5;97;44m"},
+      {"true colour: bright white on red", true, 0x4F, "\x1b[0;38;2;255;255;255;48;2;170;0;0m"},
+      {"true colour: brown on black", true, 0x06, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},
+      {"true colour: blinking light cyan on brown", true, 0xEB,
+       "\x1b[0;5;38;2;85;255;255;48;2;170;85;0m"},
+  };
+  for (const ColourRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    Stage stage(RendererOptions{row.trueColor, true, 80});
+    stage.clear(row.attribute);
+    stage.renderer.flush();
+    EXPECT_EQ(visible(stage.terminal.received),
+              visible(std::string(row.sgr) + "\x1b[1;24r\x1b[2J"));
+    EXPECT_EQ(cellDifferences(stage.terminal, stage.frame(), true), "");
+  }
+}
+
+struct ColourChangeRow {
+  const char* what;
+  bool trueColor;
+  std::uint8_t from, to;
+  const char* sgr;
+};
+
+TEST(Renderer, AColourChangeSendsOnlyWhatDiffers) {
+  const ColourChangeRow rows[] = {
+      {"a foreground", false, 0x4F, 0x4E, "\x1b[93m"},
+      {"a dark foreground after a bright one", false, 0x4F, 0x47, "\x1b[37m"},
+      {"a background", false, 0x4F, 0x1F, "\x1b[44m"},
+      {"blink on", false, 0x4F, 0xCF, "\x1b[5m"},
+      {"blink off", false, 0xCF, 0x4F, "\x1b[25m"},
+      {"both colours", false, 0x4F, 0x2A, "\x1b[92;42m"},
+      {"a true-colour foreground", true, 0x4F, 0x4E, "\x1b[38;2;255;255;85m"},
+  };
+  for (const ColourChangeRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    Stage stage(RendererOptions{row.trueColor, true, 80});
+    stage.clear(row.from);
+    stage.flush();
+    stage.write("x", row.to);
+    EXPECT_EQ(visible(stage.flush()), visible(std::string(row.sgr) + "x"));
+    EXPECT_EQ(differences(stage.terminal, stage.frame(), true), "");
+  }
+}
+
+struct GlyphRow {
+  const char* what;
+  bool utf8;
+  const char* bytes;
+};
+
+TEST(Renderer, GlyphsOutsideAsciiFollowTheLocale) {
+  const GlyphRow rows[] = {
+      {"UTF-8: the PC glyphs, blanks for 0 and 255", true, "\u263A\u2591  A"},
+      {"not UTF-8: a question mark, blanks for 0 and 255", false, "??  A"},
+  };
+  for (const GlyphRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    Stage stage(RendererOptions{false, row.utf8, 80});
+    stage.clear(0x07);
+    stage.flush();
+    stage.write(std::string("\x01\xB0\x00\xFF"
+                            "A",
+                            5),
+                0x07);
+    EXPECT_EQ(stage.flush(), row.bytes);
+  }
+}
+
+TEST(Renderer, AWiderTerminalHasNoStripeAfterClearAndScroll) {
+  Stage stage(RendererOptions{false, true, 100});
+  stage.clear(0x4F);
+  for (int line = 0; line < 40; ++line) {
+    stage.write("a line of the dialogue, number " + std::to_string(line), 0x4F);
+    stage.lineEnd(0x4F);
+  }
+  stage.flush();
+  EXPECT_EQ(differences(stage.terminal, stage.frame(), true), "");
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 81; c <= 100; ++c)
+      ASSERT_EQ(stage.terminal.at(r, c).background, 0xAA0000) << r << "," << c;
+
+  stage.clear(0x1F);
+  stage.flush();
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 100; ++c)
+      ASSERT_EQ(stage.terminal.at(r, c).background, 0x0000AA) << r << "," << c;
+}
+
+// ---- Handing the terminal back.
+
+TEST_F(Answering, LeavingHandsTheTerminalBack) {
+  stage.at(25, 1) = Cell{'9', 0x4F};  // a change made just before the end is shown too
+  stage.moveCursor(20, 1);
+  stage.cursor = CursorVisibility::Normal;
+  std::size_t before = stage.terminal.received.size();
+  stage.renderer.leave(stage.frame());
+  std::string sent = stage.terminal.received.substr(before);
+  std::string sequence = Renderer::leaveSequence(stage.frame());
+  ASSERT_GE(sent.size(), sequence.size());
+  EXPECT_EQ(sent.substr(sent.size() - sequence.size()), sequence);
+
+  EXPECT_EQ(cellDifferences(stage.terminal, stage.frame(), true),
+            "");  // the cells keep their colours
+  EXPECT_EQ(stage.terminal.top, 1);
+  EXPECT_EQ(stage.terminal.bottom, 25);
+  EXPECT_EQ(stage.terminal.pen.foreground, kDefaultColour);  // the shell goes on in its own
+  EXPECT_EQ(stage.terminal.pen.background, kDefaultColour);
+  EXPECT_FALSE(stage.terminal.pen.blink);
+  EXPECT_EQ(stage.terminal.row, 20);
+  EXPECT_EQ(stage.terminal.column, 1);
+  EXPECT_TRUE(stage.terminal.cursorVisible);
+  EXPECT_EQ(stage.terminal.cursorShape, 0);
+}
+
+TEST(Renderer, LeavingATerminalThatShowedNothingChangesNoCell) {
+  Stage stage(RendererOptions{});
+  stage.moveCursor(7, 3);
+  stage.renderer.leave(stage.frame());
+  EXPECT_EQ(stage.terminal.received, Renderer::leaveSequence(stage.frame()));
+  EXPECT_EQ(stage.terminal.at(1, 1).text, "#");
+  EXPECT_EQ(stage.terminal.row, 7);
+  EXPECT_EQ(stage.terminal.column, 3);
+  EXPECT_EQ(stage.terminal.problems, std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace quentale
