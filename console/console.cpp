@@ -18,7 +18,11 @@ std::string Console::readLine() {
     return editor.readLine();
   }
   LineEditor editor(keys_, screen_);
-  return editor.readLine();
+  std::string line = editor.readLine();
+  // The dialogue's text goes to the output, the echo to the keyboard's screen: without a
+  // row of its own, each answer would stand right after the one before.
+  if (!inputRedirected_ && outputRedirected()) screen_.endEchoedLine();
+  return line;
 }
 
 }  // namespace quentale

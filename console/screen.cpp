@@ -222,6 +222,11 @@ void Screen::repaint() {
   }
 }
 
+void Screen::endEchoedLine() {
+  prepare();
+  lineEnd();
+}
+
 void Screen::writeSymbol(std::uint8_t code) {
   prepare();
   putPrintable(code);

@@ -54,6 +54,10 @@ class Screen : public LineView {
   void drawFunctionKeyRow();
   void restoreScreen();
 
+  // Ends the row of an answer on the screen itself, when the dialogue's own line ends go
+  // to redirected output.
+  void endEchoedLine();
+
   // LineView: line entry's echo, always on the screen itself.
   void writeSymbol(std::uint8_t code) override;
   void stepLeft() override;

@@ -1,0 +1,67 @@
+// Where a typed line is echoed, for each way the two streams can be redirected.
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace quentale {
+namespace {
+
+class TypedKeys : public KeySource {
+ public:
+  explicit TypedKeys(const std::string& typed) {
+    for (char c : typed) keys_.push_back(Key::character(static_cast<std::uint8_t>(c)));
+  }
+  bool keyWaiting() override { return !keys_.empty(); }
+  std::optional<Key> readKey() override {
+    if (keys_.empty()) return std::nullopt;
+    Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+  void discardTypeAhead() override { keys_.clear(); }
+
+ private:
+  std::deque<Key> keys_;
+};
+
+std::string row(const Screen& screen, int r) {
+  std::string text;
+  for (int c = 1; c <= 80; ++c) text += static_cast<char>(screen.cell(r, c).code);
+  return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+TEST(ConsoleEcho, BothRedirectedWritesTheFinishedLineToTheOutput) {
+  MemoryOutput output;
+  TypedKeys keys("12\b3\r");
+  Console console(output, keys, true, true);
+  EXPECT_EQ(console.readLine(), "13");
+  EXPECT_EQ(output.text(), "13");  // the final text once, no editing echo
+  EXPECT_EQ(console.screen().cursorColumn(), 2);
+}
+
+TEST(ConsoleEcho, OnTheScreenTheAnswerIsEditedInPlace) {
+  MemoryOutput output;
+  TypedKeys keys("12\b3\r");
+  Console console(output, keys, true, false);
+  console.screen().clearScreen();
+  EXPECT_EQ(console.readLine(), "13");
+  EXPECT_EQ(row(console.screen(), 1), "13");
+  EXPECT_EQ(output.text(), "");
+}
+
+TEST(ConsoleEcho, WithOnlyTheOutputRedirectedEachAnswerHasARowOnTheScreen) {
+  MemoryOutput output;
+  TypedKeys keys("1000\r6\r");
+  Console console(output, keys, false, true);
+  console.screen().clearScreen();
+  EXPECT_EQ(console.readLine(), "1000");
+  EXPECT_EQ(console.readLine(), "6");
+  EXPECT_EQ(row(console.screen(), 1), "1000");
+  EXPECT_EQ(row(console.screen(), 2), "6");
+  EXPECT_EQ(output.text(), "");  // the dialogue's own text goes there, not the echo
+}
+
+}  // namespace
+}  // namespace quentale
