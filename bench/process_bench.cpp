@@ -1,0 +1,171 @@
+// Whole-process cost: the wall time and peak memory of a piped run of the calculator,
+// beside those of a C++ program that prints one line, started the same way, alternately,
+// many times. Prints the medians and their ratios with the goals beside them.
+//
+//   process_bench QUENTALE ONE_LINE [RUNS]
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The example answers, and the last line their run must print.
+constexpr std::string_view kAnswers = "220000\n8.2\n360\n12\n";
+constexpr std::string_view kLastLine =
+    "The total interest paid by the time of payment  12  is  17974.6 \r\n";
+
+constexpr int kWarmUpRuns = 10;
+constexpr int kDefaultRuns = 301;
+
+struct Measurement {
+  double wallMilliseconds = 0;
+  long peakKibibytes = 0;  // ru_maxrss
+  int status = -1;
+  std::string output;
+};
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "process_bench: %s: %s\n", what, std::strerror(errno));
+  std::exit(2);
+}
+
+double secondsNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// One run: standard input is a pipe holding the answers (already closed for writing, so
+// the program meets the end after them), standard output a pipe read to its end. The
+// clock runs from just before fork to the return of wait4.
+Measurement runOnce(const char* program) {
+  int input[2];
+  int output[2];
+  if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) fail("pipe");
+  // The answers fit in the pipe's buffer, so this write never waits for the reader.
+  if (write(input[1], kAnswers.data(), kAnswers.size()) != static_cast<ssize_t>(kAnswers.size()))
+    fail("write");
+  close(input[1]);
+
+  Measurement result;
+  const double start = secondsNow();
+  const pid_t child = fork();
+  if (child < 0) fail("fork");
+  if (child == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    dup2(input[0], 0);
+    dup2(output[1], 1);
+    char* const arguments[] = {const_cast<char*>(program), nullptr};
+    execv(program, arguments);
+    _exit(127);
+  }
+  close(input[0]);
+  close(output[1]);
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = read(output[0], buffer, sizeof buffer);
+    if (got > 0) {
+      result.output.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(output[0]);
+  int status = 0;
+  rusage usage{};
+  while (wait4(child, &status, 0, &usage) < 0)
+    if (errno != EINTR) fail("wait4");
+  result.wallMilliseconds = (secondsNow() - start) * 1e3;
+  result.peakKibibytes = usage.ru_maxrss;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+template <typename T>
+T median(std::vector<T> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Series {
+  std::vector<double> wall;
+  std::vector<long> peak;
+  void add(const Measurement& run) {
+    wall.push_back(run.wallMilliseconds);
+    peak.push_back(run.peakKibibytes);
+  }
+};
+
+bool endsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+void printRow(const char* what, const char* unit, int decimals, double ours, double baseline,
+              double goal) {
+  const double ratio = ours / baseline;
+  std::printf("%-24s %10.*f %-3s %10.*f %-3s %7.2fx  <= %.1fx  %s\n", what, decimals, ours, unit,
+              decimals, baseline, unit, ratio, goal, ratio <= goal ? "yes" : "no");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || argc > 4) {
+    std::fprintf(stderr, "usage: process_bench QUENTALE ONE_LINE [RUNS]\n");
+    return 2;
+  }
+  const char* calculator = argv[1];
+  const char* oneLine = argv[2];
+  const int runs = argc == 4 ? std::atoi(argv[3]) : kDefaultRuns;
+  if (runs < 1) {
+    std::fprintf(stderr, "process_bench: RUNS must be a positive number\n");
+    return 2;
+  }
+
+  // A run that does not reach its last line measures something else: say so and stop.
+  const Measurement check = runOnce(calculator);
+  if (check.status != 0 || !endsWith(check.output, kLastLine)) {
+    std::fprintf(stderr, "process_bench: %s did not finish the example (status %d)\n", calculator,
+                 check.status);
+    return 1;
+  }
+  if (runOnce(oneLine).status != 0) {
+    std::fprintf(stderr, "process_bench: %s failed\n", oneLine);
+    return 1;
+  }
+
+  for (int i = 0; i < kWarmUpRuns; ++i) {
+    runOnce(calculator);
+    runOnce(oneLine);
+  }
+  // Alternating the two programs spreads any drift of the machine over both alike.
+  Series ours;
+  Series baseline;
+  for (int i = 0; i < runs; ++i) {
+    ours.add(runOnce(calculator));
+    baseline.add(runOnce(oneLine));
+  }
+
+  std::printf("\nWhole process: piped example run against a one-line C++ program\n");
+  std::printf("(%d runs each, alternating; medians; started by fork and exec, measured by wait4)\n",
+              runs);
+  std::printf("%-24s %14s %14s %8s  %6s  %s\n", "", "quentale", "one line", "ratio", "goal", "met");
+  printRow("wall time", "ms", 3, median(ours.wall), median(baseline.wall), 1.5);
+  printRow("peak memory (ru_maxrss)", "KiB", 0, static_cast<double>(median(ours.peak)),
+           static_cast<double>(median(baseline.peak)), 1.2);
+  return 0;
+}

@@ -1,0 +1,69 @@
+// Fuzzes the number reader of the input statement: any answer text, for one to three
+// targets. Only a refusal, a list of finite values (no -0) or run-time error 6 or 13 may
+// come out, and converting the same text again gives the same outcome, bit for bit.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "arithmetic/float_settings.h"
+#include "console/number_reader.h"
+#include "errors/run_time_error.h"
+
+namespace quentale {
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "number reader: %s\n", what);
+  std::abort();
+}
+
+// What one conversion gave: values, a refusal (no values, no error) or an error code.
+struct Outcome {
+  std::optional<std::vector<std::uint32_t>> bits;
+  std::uint16_t error = 0;
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+Outcome convert(std::string_view line, std::size_t count) {
+  Outcome outcome;
+  try {
+    std::optional<std::vector<Single>> values = convertAnswer(line, count);
+    if (!values) return outcome;
+    if (values->size() != count) fail("accepted with the wrong number of values");
+    outcome.bits.emplace();
+    for (Single value : *values) {
+      if (!std::isfinite(value.value())) fail("accepted a value that is not finite");
+      if (value.bits() == 0x80000000u) fail("accepted -0: a zero is always stored as +0");
+      outcome.bits->push_back(value.bits());
+    }
+  } catch (const RunTimeError& error) {
+    if (error.code() != error_code::kOverflow && error.code() != error_code::kTypeMismatch)
+      fail("a run-time error other than Overflow or Type mismatch");
+    outcome.error = error.code();
+  }
+  if (!(currentFloatSettings() == standardFloatSettings()))
+    fail("the conversion left the arithmetic settings changed");
+  return outcome;
+}
+
+}  // namespace
+}  // namespace quentale
+
+// First byte: the number of targets; the rest: the answer line.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace quentale;
+  if (size == 0) return 0;
+  const std::size_t count = data[0] % 3 + 1;
+  const std::string_view line(reinterpret_cast<const char*>(data + 1), size - 1);
+  resetFloatUnit();
+  const Outcome first = convert(line, count);
+  // Nothing is reset in between, as when the input statement converts a line again after a
+  // refusal: a sticky fault flag left behind would show here.
+  if (!(convert(line, count) == first)) fail("a second conversion gave another outcome");
+  return 0;
+}
