@@ -6,10 +6,12 @@
 
 #include <limits>
 
+#include "arithmetic/extended_values.h"
+
 namespace quentale {
 namespace {
 
-constexpr long double kInf = std::numeric_limits<long double>::infinity();
+using namespace test_values;
 
 TEST(CompareRealsTest, OrdersExtendedValues) {
   const struct {

@@ -10,33 +10,17 @@
 #include <limits>
 #include <string>
 
+#include "arithmetic/extended_values.h"
 #include "arithmetic/float_settings.h"
 
 namespace quentale {
 namespace {
 
+using namespace test_values;
+
 using Operation = std::function<Extended(Extended, Extended, ErrorLocation)>;
 
 constexpr ErrorLocation kSite = codeSite(0x0123);
-constexpr long double kInf = std::numeric_limits<long double>::infinity();
-constexpr long double kMax = std::numeric_limits<long double>::max();
-constexpr long double kMinNormal = std::numeric_limits<long double>::min();
-const long double kNaN = std::numeric_limits<long double>::quiet_NaN();
-
-Extended x(long double value) {
-  return Extended::fromLongDouble(value);
-}
-
-std::string hex(long double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%La", value);
-  return text;
-}
-
-// Same value, same sign of zero.
-bool identical(Extended a, long double b) {
-  return a.value() == b && std::signbit(a.value()) == std::signbit(b);
-}
 
 class ExtendedTest : public ::testing::Test {
  protected:

@@ -10,31 +10,15 @@
 #include <limits>
 #include <string>
 
+#include "arithmetic/extended_values.h"
 #include "arithmetic/float_settings.h"
 
 namespace quentale {
 namespace {
 
+using namespace test_values;
+
 constexpr ErrorLocation kPowerSite = codeSite(0x0311);
-constexpr long double kInf = std::numeric_limits<long double>::infinity();
-constexpr long double kMax = std::numeric_limits<long double>::max();
-constexpr long double kMinNormal = std::numeric_limits<long double>::min();
-constexpr long double kDenormal = std::numeric_limits<long double>::denorm_min();
-const long double kNaN = std::numeric_limits<long double>::quiet_NaN();
-
-Extended x(long double value) {
-  return Extended::fromLongDouble(value);
-}
-
-std::string hex(long double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%La", value);
-  return text;
-}
-
-bool identical(Extended a, long double b) {
-  return a.value() == b && std::signbit(a.value()) == std::signbit(b);
-}
 
 const char* name(PowerOutcome outcome) {
   switch (outcome) {

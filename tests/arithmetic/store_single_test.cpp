@@ -8,17 +8,15 @@
 #include <cstdio>
 #include <limits>
 
+#include "arithmetic/extended_values.h"
 #include "arithmetic/float_settings.h"
 
 namespace quentale {
 namespace {
 
-constexpr ErrorLocation kStoreSite = codeSite(0x0230);
-constexpr long double kInf = std::numeric_limits<long double>::infinity();
+using namespace test_values;
 
-Extended x(long double value) {
-  return Extended::fromLongDouble(value);
-}
+constexpr ErrorLocation kStoreSite = codeSite(0x0230);
 
 class StoreSingleTest : public ::testing::Test {
  protected:
