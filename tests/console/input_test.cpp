@@ -1,0 +1,115 @@
+// The input statement on the screen: the prompt, the answer, and the rows a refused
+// answer leaves behind.
+#include "console/input.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "console/print.h"
+
+namespace quentale {
+namespace {
+
+class TypedKeys : public KeySource {
+ public:
+  explicit TypedKeys(const std::string& typed) {
+    for (char c : typed) keys_.push_back(Key::character(static_cast<std::uint8_t>(c)));
+  }
+  bool keyWaiting() override { return !keys_.empty(); }
+  std::optional<Key> readKey() override {
+    if (keys_.empty()) return std::nullopt;
+    Key key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+  void discardTypeAhead() override { keys_.clear(); }
+
+ private:
+  std::deque<Key> keys_;
+};
+
+std::string row(const Screen& screen, int r) {
+  std::string text;
+  for (int c = 1; c <= 80; ++c) text += static_cast<char>(screen.cell(r, c).code);
+  return text.erase(text.find_last_not_of(' ') + 1);
+}
+
+const std::string kQuestion = "What is the interest rate (enter 8.2 if you mean 8.2%)";
+
+struct Asked {
+  Single value;
+  std::vector<std::string> rows;  // rows 1 to 8
+  ScreenPosition cursor;
+};
+
+// Prints the question, then answers `first` and, once it is refused, "7".
+Asked ask(const std::string& first) {
+  MemoryOutput output;
+  TypedKeys keys(first + "\r7\r");
+  Console console(output, keys, false, false);
+  console.screen().clearScreen();
+  printString(console.screen(), kQuestion, PrintTerminator::Semicolon);
+  Single value;
+  Single* const targets[] = {&value};
+  inputValues(console, "", false, false, targets);
+  Asked asked{value, {}, console.screen().position()};
+  for (int r = 1; r <= 8; ++r) asked.rows.push_back(row(console.screen(), r));
+  return asked;
+}
+
+TEST(InputStatement, AnAcceptedAnswerEndsTheLine) {
+  Asked asked = ask("220000");
+  EXPECT_EQ(asked.value.value(), 220000.0f);
+  EXPECT_EQ(asked.rows[0], kQuestion + "? 220000");
+  EXPECT_EQ(asked.rows[1], "");
+  EXPECT_EQ(asked.cursor, (ScreenPosition{2, 1}));
+}
+
+TEST(InputStatement, RefusedAnswersLeaveTheirRowsAndAskAgain) {
+  struct Case {
+    const char* answer;
+    const char* message;  // the row between the empty row and "Redo from start", if any
+  };
+  const Case cases[] = {
+      {"abc", nullptr},          {"1,000", nullptr},
+      {"12abc", nullptr},        {"$5", nullptr},
+      {"5.5.5", nullptr},        {"..5", nullptr},
+      {"5..", nullptr},          {"&9", nullptr},
+      {"& H10", nullptr},        {"5!!", nullptr},
+      {"1E39", "Overflow"},      {"3.40282357E38", "Overflow"},
+      {"1E400", "Overflow"},     {"40000%", "Type mismatch"},
+      {"2.5%", "Type mismatch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Asked asked = ask(c.answer);
+    std::vector<std::string> expected = {kQuestion + "? " + c.answer, ""};
+    if (c.message) expected.push_back(c.message);
+    expected.push_back("Redo from start");
+    expected.push_back("? 7");  // only "? " again, not the question
+    expected.resize(8);
+    EXPECT_EQ(asked.rows, expected);
+    EXPECT_EQ(asked.value.value(), 7.0f);
+  }
+}
+
+TEST(InputStatement, TheBottomRowScrollsInsteadOfMovingDown) {
+  MemoryOutput output;
+  TypedKeys keys("abc\r1\r");
+  Console console(output, keys, false, false);
+  console.screen().clearScreen();
+  for (int r = 1; r < 24; ++r)
+    printString(console.screen(), "row", PrintTerminator::EndOfStatement);
+  Single value;
+  Single* const targets[] = {&value};
+  inputValues(console, "", false, false, targets);
+  EXPECT_EQ(row(console.screen(), 20), "? abc");
+  EXPECT_EQ(row(console.screen(), 21), "");
+  EXPECT_EQ(row(console.screen(), 22), "Redo from start");
+  EXPECT_EQ(row(console.screen(), 23), "? 1");
+  EXPECT_EQ(console.screen().position(), (ScreenPosition{24, 1}));
+}
+
+}  // namespace
+}  // namespace quentale
