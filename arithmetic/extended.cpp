@@ -46,8 +46,16 @@ bool finite(long double x) {
   return std::isfinite(x);
 }
 
+// A finite result of normal size can only come from finite operands without a fault:
+// every fault gives a NaN, an infinity or a result below the normal range.
+bool plainResult(long double result) {
+  return std::isfinite(result) &&
+         (result == 0.0L || std::fabs(result) >= std::numeric_limits<long double>::min());
+}
+
 Extended addValues(long double x, long double y, ErrorLocation at) {
   long double sum = x + y;
+  if (plainResult(sum)) return Extended::fromLongDouble(sum);
   Faults faults;
   // A NaN operand, or the sum of opposite infinities.
   faults.invalid = std::isnan(x) || std::isnan(y) || std::isnan(sum);
@@ -93,6 +101,7 @@ Extended subtract(Extended a, Extended b, ErrorLocation at) {
 Extended multiply(Extended a, Extended b, ErrorLocation at) {
   long double x = a.value(), y = b.value();
   long double product = x * y;
+  if (plainResult(product)) return Extended::fromLongDouble(product);
   Faults faults;
   faults.invalid = std::isnan(x) || std::isnan(y) || std::isnan(product);  // 0 x infinity
   faults.overflow = !faults.invalid && std::isinf(product) && finite(x) && finite(y);
@@ -116,6 +125,7 @@ Extended divide(Extended a, Extended b, ErrorLocation at) {
     return settle(result, faults, at);
   }
   long double quotient = x / y;
+  if (plainResult(quotient)) return Extended::fromLongDouble(quotient);
   faults.invalid = std::isinf(x) && std::isinf(y);
   faults.overflow = !faults.invalid && std::isinf(quotient) && finite(x);
   return settle(quotient, faults, at);

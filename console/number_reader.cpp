@@ -4,6 +4,7 @@
 #include "console/number_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -44,7 +45,8 @@ int radixDigit(int c, int base) {
 // Characters are bytes 0-255; `position` only ever moves forward.
 class Cursor {
  public:
-  Cursor(std::string_view line, std::size_t& position) : line_(line), position_(position) {}
+  Cursor(std::string_view line, std::size_t position) : line_(line), position_(position) {}
+  std::size_t position() const { return position_; }
 
   int peek() const {
     return position_ < line_.size() ? static_cast<unsigned char>(line_[position_]) : kEnd;
@@ -58,7 +60,7 @@ class Cursor {
 
  private:
   std::string_view line_;
-  std::size_t& position_;
+  std::size_t position_;
 };
 
 // --- Decimal form -------------------------------------------------------------------------
@@ -70,6 +72,17 @@ constexpr std::int64_t kHighestScale = 314;
 // The largest finite binary64 value plus half a unit in its last place: from here on the
 // value would round to infinity in binary64.
 constexpr long double kDoubleOverflowThreshold = 0x1p1024L - 0x1p970L;
+
+// 10^0 to 10^17, exact.
+constexpr auto kIntegerPowersOfTen = [] {
+  std::array<std::uint64_t, kKeptDigits> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
 
 // Powers of ten with the nearest 64-bit significand, as the compiler rounds the literals.
 // The negative powers are constants of their own: dividing by a positive power would round
@@ -194,8 +207,8 @@ Single convertDecimal(const DecimalText& text) {
   // No significant digit: +0 whatever the sign and the exponent say.
   if (text.significantCount == 0) return Single(0.0f);
 
-  std::uint64_t mantissa = text.keptDigits;  // M, with 10^17 <= M < 10^18
-  for (int i = text.keptCount; i < kKeptDigits; ++i) mantissa *= 10;
+  // M, with 10^17 <= M < 10^18: the kept digits padded with zeros to 18.
+  std::uint64_t mantissa = text.keptDigits * kIntegerPowersOfTen[kKeptDigits - text.keptCount];
 
   std::int64_t scale = std::int64_t{text.exponent} + text.pointExponent - kKeptDigits;
   scale = std::clamp(scale, kLowestScale, kHighestScale);
@@ -283,9 +296,11 @@ Single readRadix(Cursor& cursor) {
 }  // namespace
 
 Single readNumber(std::string_view line, std::size_t& position) {
+  // The scan keeps its own copy of the position, which the compiler can hold in a register.
   Cursor cursor(line, position);
-  if (cursor.peekDecimal() == '&') return readRadix(cursor);
-  return readDecimal(cursor);
+  Single value = cursor.peekDecimal() == '&' ? readRadix(cursor) : readDecimal(cursor);
+  position = cursor.position();
+  return value;
 }
 
 std::optional<std::vector<Single>> convertAnswer(std::string_view line, std::size_t count) {
