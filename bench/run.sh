@@ -18,5 +18,5 @@ run() {
 
 run "$benches/number_bench"
 run "$benches/process_bench" "$build/quentale" "$benches/one_line"
-# Each further benchmark is one more line here, e.g. terminal output in a pty:
-#   run "$benches/terminal_bench" "$build/quentale"
+run "$benches/terminal_bytes_bench" "$build/quentale"
+# Each further benchmark is one more line here.

@@ -208,7 +208,9 @@ Frame Screen::frame() const {
 }
 
 void Screen::flush() {
-  if (display_) {
+  // Before the screen is prepared there is nothing of the program's to show, and once it
+  // is handed back the terminal belongs to the shell again.
+  if (display_ && started_ && !ended_) {
     display_->present(frame());
     display_->flush();
   }
@@ -216,7 +218,7 @@ void Screen::flush() {
 }
 
 void Screen::repaint() {
-  if (display_) {
+  if (display_ && started_ && !ended_) {
     display_->repaint(frame());
     display_->flush();
   }
@@ -260,6 +262,7 @@ void Screen::restoreScreen() {
   }
   visibility_ = CursorVisibility::Normal;
   if (display_) display_->leave(frame());
+  ended_ = true;
   output_.flush();
 }
 

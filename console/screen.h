@@ -101,6 +101,7 @@ class Screen : public LineView {
   int border_ = 0;
   CursorVisibility visibility_ = CursorVisibility::Hidden;
   bool started_ = false;
+  bool ended_ = false;  // handed back to the terminal: nothing more is shown
   bool functionKeyRow_ = false;
   int outputColumn_ = 1;
   int bells_ = 0;

@@ -189,3 +189,50 @@ TEST(ScreenStart, ACursorFoundOnTheLastRowMovesUpOneRow) {
 
 }  // namespace
 }  // namespace quentale
+
+namespace quentale {
+namespace {
+
+// Records what the screen asks of its display.
+class RecordingDisplay : public Display {
+ public:
+  void present(const Frame&) override { calls += "present "; }
+  void cleared(const Frame&, std::uint8_t) override { calls += "cleared "; }
+  void scrolled(const Frame&, std::uint8_t) override { calls += "scrolled "; }
+  void bell() override { calls += "bell "; }
+  void flush() override { calls += "flush "; }
+  void repaint(const Frame&) override { calls += "repaint "; }
+  void leave(const Frame&) override { calls += "leave "; }
+  std::string calls;
+};
+
+TEST(ScreenDisplay, NothingIsShownOnceTheScreenIsHandedBack) {
+  MemoryOutput output;
+  RecordingDisplay display;
+  Screen screen(output, false);
+  screen.attachDisplay(&display);
+  screen.flush();  // not prepared yet: nothing of the program's to show
+  screen.setColors({15, 4});
+  screen.clearScreen();
+  screen.writeText("x");
+  screen.flush();
+  screen.restoreScreen();
+  screen.flush();
+  screen.repaint();
+  EXPECT_EQ(display.calls, "cleared present flush leave ");
+}
+
+TEST(ScreenDisplay, AScrollPresentsWhatCameBeforeIt) {
+  MemoryOutput output;
+  RecordingDisplay display;
+  Screen screen(output, false);
+  screen.attachDisplay(&display);
+  screen.clearScreen();
+  screen.moveTo({24, 1});
+  screen.writeChar(7);
+  screen.writeChar(13);
+  EXPECT_EQ(display.calls, "cleared bell present scrolled ");
+}
+
+}  // namespace
+}  // namespace quentale
