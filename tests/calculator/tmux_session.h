@@ -2,6 +2,8 @@
 // need a real terminal: keys are sent to it, and its screen and cursor read back.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -39,11 +41,29 @@ class TmuxSession {
   // Runs a shell command line inside tmux's server environment (for the reveal trick).
   std::string tmux(const std::string& arguments);
 
+  // Delivers `text` as a terminal delivers a paste: in one piece, each line feed sent as
+  // a carriage return.
+  void paste(const std::string& text);
+  // Writes bytes straight to the pane's terminal, as another program would.
+  void writeToTerminal(const std::string& bytes);
+  // The pane terminal's settings now, in the form `stty -g` prints.
+  std::string terminalSettings();
+  // A process on the pane's terminal with this command name, or 0 when there is none.
+  pid_t processNamed(const std::string& name);
+
  private:
   std::string socket_;
 };
 
 // Runs a shell command and gives its standard output.
 std::string shellOutput(const std::string& command);
+
+// The process sits in a system call that waits for input with no time limit (poll, select
+// or read without a timeout), as a program blocked on the next key does.
+bool waitsForInputWithoutTimeLimit(pid_t pid);
+// The process is stopped by a signal (state T).
+bool processStopped(pid_t pid);
+// The process has ended and been reaped (by whichever parent it had).
+bool processGone(pid_t pid);
 
 }  // namespace quentale::testing

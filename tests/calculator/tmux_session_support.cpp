@@ -1,8 +1,12 @@
 // Driving a tmux pane from a test.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -61,6 +65,13 @@ void applySgr(const std::string& parameters, std::string& foreground, std::strin
       i += count - 1;
     }
   }
+}
+
+std::string readWhole(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
 }  // namespace
@@ -174,6 +185,85 @@ bool TmuxSession::waitForText(const std::string& text) {
 
 void TmuxSession::resize(int width, int height) {
   tmux("resize-window -t 0 -x " + std::to_string(width) + " -y " + std::to_string(height));
+}
+
+void TmuxSession::paste(const std::string& text) {
+  // The buffer is deleted after the paste; without -r each line feed becomes a CR.
+  tmux("set-buffer -b quentale-paste -- " + quote(text));
+  tmux("paste-buffer -d -b quentale-paste -t 0");
+}
+
+void TmuxSession::writeToTerminal(const std::string& bytes) {
+  int fd = ::open(paneTty().c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  for (std::size_t done = 0; done < bytes.size();) {
+    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  ::close(fd);
+}
+
+std::string TmuxSession::terminalSettings() {
+  std::string settings = shellOutput("stty -g < " + quote(paneTty()) + " 2>/dev/null");
+  while (!settings.empty() && settings.back() == '\n') settings.pop_back();
+  return settings;
+}
+
+pid_t TmuxSession::processNamed(const std::string& name) {
+  std::string tty = paneTty();
+  if (tty.rfind("/dev/", 0) == 0) tty.erase(0, 5);
+  if (tty.empty()) return 0;
+  for (const std::string& line :
+       splitLines(shellOutput("ps -t " + quote(tty) + " -o pid=,comm="))) {
+    std::stringstream fields(line);
+    long pid = 0;
+    std::string command;
+    if (fields >> pid >> command && command == name) return static_cast<pid_t>(pid);
+  }
+  return 0;
+}
+
+bool waitsForInputWithoutTimeLimit(pid_t pid) {
+  // The file holds "running", or the call number and its six arguments in hexadecimal.
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  if (!(file >> number)) return false;
+  std::array<unsigned long long, 6> argument{};
+  for (unsigned long long& value : argument) {
+    std::string text;
+    if (!(file >> text)) return false;
+    value = std::strtoull(text.c_str(), nullptr, 16);
+  }
+  switch (number) {
+#ifdef SYS_poll
+    case SYS_poll:
+      return static_cast<int>(argument[2]) < 0;
+#endif
+    case SYS_ppoll:
+      return argument[2] == 0;
+#ifdef SYS_select
+    case SYS_select:
+#endif
+    case SYS_pselect6:
+      return argument[4] == 0;
+    case SYS_read:
+      return argument[0] == 0;
+    default:
+      return false;
+  }
+}
+
+bool processStopped(pid_t pid) {
+  // "pid (command name) state ...", where the name may itself hold blanks and parentheses.
+  std::string stat = readWhole("/proc/" + std::to_string(pid) + "/stat");
+  std::size_t nameEnd = stat.rfind(')');
+  return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'T';
+}
+
+bool processGone(pid_t pid) {
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace quentale::testing
