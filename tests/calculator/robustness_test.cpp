@@ -134,6 +134,18 @@ class PaneRun : public ::testing::Test {
     if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
   }
 
+  // The screen comes back as it was: its rows, its cells' colours and the cursor.
+  void expectRepainted(const std::vector<std::string>& shown,
+                       const std::vector<std::vector<ScreenCell>>& shownCells,
+                       std::pair<int, int> cursor) {
+    EXPECT_TRUE(pane().waitUntil([&] {
+      return consoleRows(pane().rows()) == shown && pane().cursor() == cursor;
+    })) << "the screen was not repainted";
+    EXPECT_EQ(consoleRows(pane().rows()), shown);
+    EXPECT_EQ(cellDifference(shownCells, consoleCells(pane().cells())), "");
+    EXPECT_EQ(pane().cursor(), cursor);
+  }
+
   std::string environment() const { return "env DIR=" + dir_ + " BIN=" + QUENTALE_BINARY + " "; }
 
   // The program started by a script of `sh`. With `holdBack`, the script waits for the file
@@ -396,12 +408,7 @@ TEST_P(StoppedInShell, TheScreenIsRepaintedWhenContinuedAndTheRunGoesOnToItsEnd)
   pane().writeToTerminal(garbage());
   ASSERT_TRUE(pane().waitUntil([&] { return showsGarbage(pane().rows()); }));
   shellLine("fg");
-  EXPECT_TRUE(pane().waitUntil([&] {
-    return consoleRows(pane().rows()) == shown && pane().cursor() == cursor;
-  })) << "the screen was not repainted";
-  EXPECT_EQ(consoleRows(pane().rows()), shown);
-  EXPECT_EQ(cellDifference(shownCells, consoleCells(pane().cells())), "");
-  EXPECT_EQ(pane().cursor(), cursor);
+  expectRepainted(shown, shownCells, cursor);
 
   pane().type("0");
   pane().press("Enter");
@@ -448,12 +455,7 @@ TEST_P(Resized, TheScreenIsRepaintedAndTheConsoleKeepsItsSize) {
   pane().writeToTerminal(garbage());
   ASSERT_TRUE(pane().waitUntil([&] { return showsGarbage(pane().rows()); }));
   for (auto [width, height] : GetParam().sizes) pane().resize(width, height);
-  EXPECT_TRUE(pane().waitUntil([&] {
-    return consoleRows(pane().rows()) == shown && pane().cursor() == cursor;
-  })) << "the screen was not repainted";
-  EXPECT_EQ(consoleRows(pane().rows()), shown);
-  EXPECT_EQ(cellDifference(shownCells, consoleCells(pane().cells())), "");
-  EXPECT_EQ(pane().cursor(), cursor);
+  expectRepainted(shown, shownCells, cursor);
 
   // Still 25 rows: the last line end scrolls the title away as on the first size.
   pane().type("2");

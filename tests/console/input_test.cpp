@@ -4,30 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "console/print.h"
+#include "console/typed_keys.h"
 
 namespace quentale {
 namespace {
 
-class TypedKeys : public KeySource {
- public:
-  explicit TypedKeys(const std::string& typed) {
-    for (char c : typed) keys_.push_back(Key::character(static_cast<std::uint8_t>(c)));
-  }
-  bool keyWaiting() override { return !keys_.empty(); }
-  std::optional<Key> readKey() override {
-    if (keys_.empty()) return std::nullopt;
-    Key key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
-  void discardTypeAhead() override { keys_.clear(); }
-
- private:
-  std::deque<Key> keys_;
-};
+using testing::TypedKeys;
 
 std::string row(const Screen& screen, int r) {
   std::string text;

@@ -3,35 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
+#include "console/typed_keys.h"
 #include "errors/error_report.h"
 #include "errors/run_time_error.h"
 
 namespace quentale {
 namespace {
 
-class ScriptedKeys : public KeySource {
- public:
-  explicit ScriptedKeys(std::deque<Key> keys) : keys_(std::move(keys)) {}
-  bool keyWaiting() override { return !keys_.empty(); }
-  std::optional<Key> readKey() override {
-    ++reads;
-    if (keys_.empty()) return std::nullopt;
-    Key key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
-  void discardTypeAhead() override {
-    ++discards;
-    keys_.clear();
-  }
-  int reads = 0;
-  int discards = 0;
-
- private:
-  std::deque<Key> keys_;
-};
+using testing::TypedKeys;
 
 struct Outcome {
   int status;
@@ -55,7 +34,7 @@ std::string screenText(const Screen& screen) {
 
 Outcome run(const std::function<void(Console&)>& body, bool redirected) {
   MemoryOutput output;
-  ScriptedKeys keys({Key::character('x')});
+  TypedKeys keys("x");
   Console console(output, keys, redirected, redirected);
   console.screen().setColors({15, 4});
   console.screen().clearScreen();
