@@ -71,9 +71,7 @@ class Screen : public LineView {
 
   // What the screen holds, for the display and for tests.
   const Cell& cell(int row, int column) const;
-  const ScreenGeometry& geometry() const { return geometry_; }
   std::uint8_t attribute() const { return attribute_; }
-  CursorVisibility cursorVisibility() const { return visibility_; }
   bool started() const { return started_; }
   bool functionKeyRowShown() const { return functionKeyRow_; }
   bool outputRedirected() const { return outputRedirected_; }

@@ -266,9 +266,6 @@ PendingSignals takePendingSignals() {
 void dropPendingInterrupt() {
   signals.interrupt = 0;
 }
-bool interruptPending() {
-  return signals.interrupt != 0;
-}
 int signalWakeDescriptor() {
   return signals.wakePipe[0];
 }

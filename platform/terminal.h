@@ -70,7 +70,6 @@ struct PendingSignals {
 PendingSignals takePendingSignals();
 // Drops a pending interrupt (keys typed ahead are being discarded).
 void dropPendingInterrupt();
-bool interruptPending();
 // A descriptor that becomes readable when a signal arrives, to wake a wait for a key.
 int signalWakeDescriptor();
 

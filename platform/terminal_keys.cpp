@@ -85,7 +85,6 @@ std::optional<Key> TerminalKeys::readKey() {
       return key.key;
     }
     if (ended_) return std::nullopt;
-    if (show_ && !decoder_.waitingForMore()) show_();
     pump(decoder_.waitingForMore() ? kEscapeTimeoutMs : -1);
   }
 }

@@ -15,9 +15,7 @@ class TerminalKeys : public KeySource {
  public:
   explicit TerminalKeys(Terminal& terminal);
 
-  // Called before every wait for a key (to show the screen), and after a resume or a
-  // resize (to paint it again).
-  void onWait(std::function<void()> show) { show_ = std::move(show); }
+  // Called after a resume or a resize, to paint the screen again.
   void onRepaint(std::function<void()> repaint) { repaint_ = std::move(repaint); }
 
   bool keyWaiting() override;
@@ -35,7 +33,6 @@ class TerminalKeys : public KeySource {
   std::deque<DecodedKey> keys_;
   bool interrupted_ = false;
   bool ended_ = false;
-  std::function<void()> show_;
   std::function<void()> repaint_;
 };
 
