@@ -3,18 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "console/screen_text.h"
 #include "console/typed_keys.h"
 
 namespace quentale {
 namespace {
 
+using testing::screenRow;
 using testing::TypedKeys;
-
-std::string row(const Screen& screen, int r) {
-  std::string text;
-  for (int c = 1; c <= 80; ++c) text += static_cast<char>(screen.cell(r, c).code);
-  return text.erase(text.find_last_not_of(' ') + 1);
-}
 
 TEST(ConsoleEcho, BothRedirectedWritesTheFinishedLineToTheOutput) {
   MemoryOutput output;
@@ -31,7 +27,7 @@ TEST(ConsoleEcho, OnTheScreenTheAnswerIsEditedInPlace) {
   Console console(output, keys, true, false);
   console.screen().clearScreen();
   EXPECT_EQ(console.readLine(), "13");
-  EXPECT_EQ(row(console.screen(), 1), "13");
+  EXPECT_EQ(screenRow(console.screen(), 1), "13");
   EXPECT_EQ(output.text(), "");
 }
 
@@ -42,8 +38,8 @@ TEST(ConsoleEcho, WithOnlyTheOutputRedirectedEachAnswerHasARowOnTheScreen) {
   console.screen().clearScreen();
   EXPECT_EQ(console.readLine(), "1000");
   EXPECT_EQ(console.readLine(), "6");
-  EXPECT_EQ(row(console.screen(), 1), "1000");
-  EXPECT_EQ(row(console.screen(), 2), "6");
+  EXPECT_EQ(screenRow(console.screen(), 1), "1000");
+  EXPECT_EQ(screenRow(console.screen(), 2), "6");
   EXPECT_EQ(output.text(), "");  // the dialogue's own text goes there, not the echo
 }
 

@@ -5,18 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "console/print.h"
+#include "console/screen_text.h"
 #include "console/typed_keys.h"
 
 namespace quentale {
 namespace {
 
+using testing::screenRow;
 using testing::TypedKeys;
-
-std::string row(const Screen& screen, int r) {
-  std::string text;
-  for (int c = 1; c <= 80; ++c) text += static_cast<char>(screen.cell(r, c).code);
-  return text.erase(text.find_last_not_of(' ') + 1);
-}
 
 const std::string kQuestion = "What is the interest rate (enter 8.2 if you mean 8.2%)";
 
@@ -37,7 +33,7 @@ Asked ask(const std::string& first) {
   Single* const targets[] = {&value};
   inputValues(console, "", false, false, targets);
   Asked asked{value, {}, console.screen().position()};
-  for (int r = 1; r <= 8; ++r) asked.rows.push_back(row(console.screen(), r));
+  for (int r = 1; r <= 8; ++r) asked.rows.push_back(screenRow(console.screen(), r));
   return asked;
 }
 
@@ -87,10 +83,10 @@ TEST(InputStatement, TheBottomRowScrollsInsteadOfMovingDown) {
   Single value;
   Single* const targets[] = {&value};
   inputValues(console, "", false, false, targets);
-  EXPECT_EQ(row(console.screen(), 20), "? abc");
-  EXPECT_EQ(row(console.screen(), 21), "");
-  EXPECT_EQ(row(console.screen(), 22), "Redo from start");
-  EXPECT_EQ(row(console.screen(), 23), "? 1");
+  EXPECT_EQ(screenRow(console.screen(), 20), "? abc");
+  EXPECT_EQ(screenRow(console.screen(), 21), "");
+  EXPECT_EQ(screenRow(console.screen(), 22), "Redo from start");
+  EXPECT_EQ(screenRow(console.screen(), 23), "? 1");
   EXPECT_EQ(console.screen().position(), (ScreenPosition{24, 1}));
 }
 

@@ -5,15 +5,12 @@
 
 #include <string>
 
+#include "console/screen_text.h"
+
 namespace quentale {
 namespace {
 
-std::string rowText(const Screen& screen, int r) {
-  std::string text;
-  for (int c = 1; c <= 80; ++c) text += static_cast<char>(screen.cell(r, c).code);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
+using testing::screenRow;
 
 constexpr auto kSemi = PrintTerminator::Semicolon;
 constexpr auto kEnd = PrintTerminator::EndOfStatement;
@@ -50,7 +47,7 @@ TEST(Print, AnItemThatDoesNotFitStartsTheNextRow) {
     printSingle(screen, Single(1645.0596923828125f), kSemi);  // " 1645.06 ", 9 long
     EXPECT_EQ(screen.position().row, c.moved ? 2 : 1) << c.name;
     printString(screen, "x", kEnd);  // the next item after a full row: no empty row
-    EXPECT_EQ(rowText(screen, 2).substr(0, 1), c.moved ? " " : "x") << c.name;
+    EXPECT_EQ(screenRow(screen, 2).substr(0, 1), c.moved ? " " : "x") << c.name;
   }
 }
 
@@ -59,12 +56,12 @@ TEST(Print, LongItemsWrapAndItemsOf256NeverFit) {
   Screen screen(output, false);
   screen.clearScreen();
   printString(screen, std::string(85, 'a'), kEnd);  // at column 1: written there, wraps
-  EXPECT_EQ(rowText(screen, 1), std::string(80, 'a'));
-  EXPECT_EQ(rowText(screen, 2), "aaaaa");
+  EXPECT_EQ(screenRow(screen, 1), std::string(80, 'a'));
+  EXPECT_EQ(screenRow(screen, 2), "aaaaa");
   printString(screen, "b", kSemi);
   printString(screen, std::string(85, 'c'), kEnd);  // mid-line: a line end first
-  EXPECT_EQ(rowText(screen, 3), "b");
-  EXPECT_EQ(rowText(screen, 4), std::string(80, 'c'));
+  EXPECT_EQ(screenRow(screen, 3), "b");
+  EXPECT_EQ(screenRow(screen, 4), std::string(80, 'c'));
 
   MemoryOutput piped;
   Screen redirected(piped, true);

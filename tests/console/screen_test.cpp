@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "console/screen_text.h"
 #include "errors/run_time_error.h"
 
 namespace quentale {
@@ -16,12 +17,7 @@ class ScreenTest : public ::testing::Test {
     screen.setColors({15, 4});
     screen.clearScreen();
   }
-  std::string row(int r) const {
-    std::string text;
-    for (int c = 1; c <= 80; ++c) text += static_cast<char>(screen.cell(r, c).code);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  }
+  std::string row(int r) const { return testing::screenRow(screen, r); }
   void write(std::string_view text) { screen.writeText(text); }
 
   MemoryOutput output;
