@@ -5,11 +5,11 @@ namespace quentale {
 
 TerminalDisplay::TerminalDisplay(Terminal& terminal)
     : terminal_(terminal),
-      renderer_(terminal.output(),
-                RendererOptions{terminal.trueColor(), terminal.utf8(), terminal.size().columns}) {}
+      renderer_(terminal.output(), RendererOptions{terminal.trueColor(), terminal.utf8(),
+                                                   terminal.size().columns, terminal.size().rows}) {}
 
 void TerminalDisplay::keepLeaveSequence(const Frame& frame) {
-  terminal_.setLeaveSequence(Renderer::leaveSequence(frame));
+  terminal_.setLeaveSequence(renderer_.leaveSequence(frame));
 }
 
 void TerminalDisplay::present(const Frame& frame) {
@@ -32,9 +32,10 @@ void TerminalDisplay::flush() {
 }
 
 void TerminalDisplay::repaint(const Frame& frame) {
-  // The screen keeps its size; the renderer must know how wide the terminal is now.
-  int columns = terminal_.currentSize().columns;
-  renderer_.setTerminalColumns(columns > frame.width ? columns : frame.width);
+  // The screen keeps its size; the renderer must know the terminal's size now, to show a
+  // window onto the screen when the terminal has become smaller.
+  TerminalSize size = terminal_.currentSize();
+  renderer_.setTerminalSize(size.rows, size.columns);
   renderer_.repaint(frame);
   keepLeaveSequence(frame);
 }
