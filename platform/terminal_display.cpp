@@ -2,11 +2,16 @@
 #include "platform/terminal_display.h"
 
 namespace quentale {
+namespace {
+
+RendererOptions optionsFor(const Terminal& terminal) {
+  return {terminal.trueColor(), terminal.utf8(), terminal.size().columns, terminal.size().rows};
+}
+
+}  // namespace
 
 TerminalDisplay::TerminalDisplay(Terminal& terminal)
-    : terminal_(terminal),
-      renderer_(terminal.output(), RendererOptions{terminal.trueColor(), terminal.utf8(),
-                                                   terminal.size().columns, terminal.size().rows}) {}
+    : terminal_(terminal), renderer_(terminal.output(), optionsFor(terminal)) {}
 
 void TerminalDisplay::keepLeaveSequence(const Frame& frame) {
   terminal_.setLeaveSequence(renderer_.leaveSequence(frame));

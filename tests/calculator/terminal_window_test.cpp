@@ -59,10 +59,10 @@ Console windowOnto(const Console& console, Size size) {
   Console window{{}, {cursorRow - top + 1, cursorColumn - left + 1}};
   for (int row = top; row < top + rows; ++row) {
     const std::string& whole = console.rows[static_cast<std::size_t>(row - 1)];
-    std::string part = whole.size() >= static_cast<std::size_t>(left)
-                           ? whole.substr(static_cast<std::size_t>(left - 1),
-                                          static_cast<std::size_t>(columns))
-                           : "";
+    std::string part =
+        whole.size() >= static_cast<std::size_t>(left)
+            ? whole.substr(static_cast<std::size_t>(left - 1), static_cast<std::size_t>(columns))
+            : "";
     window.rows.push_back(withoutTrailingBlanks(part));
   }
   return window;
@@ -100,8 +100,7 @@ class TerminalWindow : public ::testing::Test {
                                     "mv \"$DIR/status.new\" \"$DIR/status\"\n"
                                     "exec sleep 600\n";
     session_ = std::make_unique<TmuxSession>(
-        kWidth, kHeight,
-        "env DIR=" + dir_ + " BIN=" + QUENTALE_BINARY + " sh " + dir_ + "/run");
+        kWidth, kHeight, "env DIR=" + dir_ + " BIN=" + QUENTALE_BINARY + " sh " + dir_ + "/run");
   }
   void TearDown() override {
     session_.reset();
@@ -137,9 +136,9 @@ class TerminalWindow : public ::testing::Test {
   void expectWindow(const Console& console, Size size) {
     SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
     std::string wanted = std::to_string(size.rows) + " " + std::to_string(size.columns) + "\n";
-    ASSERT_TRUE(pane().waitUntil(
-        [&] { return shellOutput("stty size < " + pane().paneTty() + " 2>/dev/null") == wanted; }))
-        << "the pane's terminal did not take the size";
+    ASSERT_TRUE(pane().waitUntil([&] {
+      return shellOutput("stty size < " + pane().paneTty() + " 2>/dev/null") == wanted;
+    })) << "the pane's terminal did not take the size";
     Console window = windowOnto(console, size);
     EXPECT_TRUE(pane().waitUntil([&] {
       std::vector<std::string> rows = paneRows();

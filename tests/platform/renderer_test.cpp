@@ -424,11 +424,11 @@ std::string cellDifferences(const TerminalModel& terminal, const Frame& frame, b
       bool same = shown.text == glyph && shown.background == background &&
                   (glyph == " " || (shown.foreground == foreground && shown.blink == blink));
       if (!same && count++ < 5)
-        out << "row " << row << " column " << column << " (frame " << window.top + row - 1
-            << "," << window.left + column - 1 << "): shows '" << shown.text << "' "
-            << std::hex << shown.foreground << " on " << shown.background
-            << (shown.blink ? " blinking" : "") << ", wants '" << glyph << "' " << foreground
-            << " on " << background << (blink ? " blinking" : "") << std::dec << "\n";
+        out << "row " << row << " column " << column << " (frame " << window.top + row - 1 << ","
+            << window.left + column - 1 << "): shows '" << shown.text << "' " << std::hex
+            << shown.foreground << " on " << shown.background << (shown.blink ? " blinking" : "")
+            << ", wants '" << glyph << "' " << foreground << " on " << background
+            << (blink ? " blinking" : "") << std::dec << "\n";
     }
   }
   for (const std::string& problem : terminal.problems) out << "problem: " << problem << "\n";
@@ -630,9 +630,9 @@ TEST_P(RandomSession, TheTerminalShowsTheFrameAfterEveryFlush) {
       for (int c = uniform(1, stage.width); c <= stage.width; ++c)
         stage.at(r, c) = Cell{' ', attribute};
     } else if (pick < 68 && session.resizes) {
-      static constexpr std::pair<int, int> kSizes[] = {{80, 25}, {60, 25}, {80, 18},
-                                                       {40, 10}, {100, 30}, {79, 24}};
-      auto [columns, rows] = kSizes[uniform(0, 5)];
+      static constexpr std::pair<int, int> kSizes[] = {{80, 25},  {60, 25},  {80, 18}, {40, 10},
+                                                       {100, 30}, {100, 18}, {79, 24}};
+      auto [columns, rows] = kSizes[uniform(0, 6)];
       stage.flush();
       stage.resizeTerminal(columns, rows);
       flushes += 2;
@@ -975,46 +975,44 @@ TEST(Renderer, ASmallerTerminalShowsAWindowThatHoldsTheCursor) {
     EXPECT_EQ(stage.terminal.column, 77 - size.left + 1);
     EXPECT_EQ(stage.terminal.at(13 - size.top + 1, 1).text, question.substr(size.left - 1, 1));
 
-    const EditRow edits[] = {
-        {"typing at the end of the answer", [](Stage& s) { s.write("0", 0x4F); }, ""},
+    struct Step {
+      const char* what;
+      std::function<void(Stage&)> change;
+    };
+    const Step steps[] = {
+        {"typing at the end of the answer", [](Stage& s) { s.write("0", 0x4F); }},
         {"rubbing out the last character",
          [](Stage& s) {
            s.at(13, 77) = Cell{' ', 0x4F};
            s.moveCursor(13, 77);
-         },
-         ""},
-        {"back to the start of the answer", [](Stage& s) { s.moveCursor(13, 72); }, ""},
-        {"the line end takes the window back to column 1", [](Stage& s) { s.lineEnd(0x4F); },
-         ""},
+         }},
+        {"back to the start of the answer", [](Stage& s) { s.moveCursor(13, 72); }},
+        {"the line end takes the window back to column 1", [](Stage& s) { s.lineEnd(0x4F); }},
         {"rows down to the bottom of the text area, and two scrolls",
          [](Stage& s) {
            for (int line = 14; line <= 26; ++line) {
              s.write("result line " + std::to_string(line) + std::string(60, '.'), 0x4F);
              s.lineEnd(0x4F);
            }
-         },
-         ""},
+         }},
         {"a line end on the bottom row in other colours",
          [](Stage& s) {
            s.write("?", 0x1F);
            s.lineEnd(0x1F);
-         },
-         ""},
+         }},
         {"the function-key row shown counts as text",
          [](Stage& s) {
            for (int key = 1; key <= 10; ++key) s.at(25, (key - 1) * 8 + 1) = Cell{'0', 0x4F};
-         },
-         ""},
+         }},
         {"the cursor up above the window's rows",
          [](Stage& s) {
            s.moveCursor(3, 60);
            s.cursor = CursorVisibility::Insert;
-         },
-         ""},
+         }},
     };
-    for (const EditRow& edit : edits) {
-      SCOPED_TRACE(edit.what);
-      edit.edit(stage);
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.change(stage);
       stage.flush();
       ASSERT_EQ(differences(stage.terminal, stage.frame(), true), "");
     }
