@@ -1,9 +1,9 @@
-// The terminal renderer: a front buffer of what the terminal shows, and the shortest
-// sequences that turn it into the frame (see the list of sequences in the header).
+// The terminal renderer: a front buffer of what the terminal shows, the window of the frame
+// it shows, and the shortest sequences that turn it into the frame (see the list of
+// sequences in the header).
 #include "platform/renderer.h"
 
 #include <algorithm>
-#include <climits>
 #include <string>
 
 #include "platform/pc_glyphs.h"
@@ -63,6 +63,15 @@ std::string SGR(std::optional<std::uint8_t> from, std::uint8_t to, bool trueColo
   return kCsi + parameters + 'm';
 }
 
+// A cell that shows a glyph; blanks and the codes shown as blanks are not text.
+bool holdsText(const Frame& frame, int row) {
+  for (int column = 1; column <= frame.width; ++column) {
+    std::uint8_t code = frame.at(row, column).code;
+    if (code != ' ' && code != 0 && code != 255) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Renderer::Renderer(ByteOutput& terminal, RendererOptions options)
@@ -76,29 +85,60 @@ Renderer::Renderer(ByteOutput& terminal, RendererOptions options)
 }
 
 Cell& Renderer::front(int row, int column) {
-  return front_[static_cast<std::size_t>((row - 1) * width_ + (column - 1))];
+  return front_[static_cast<std::size_t>((row - 1) * view_.columns + (column - 1))];
 }
 
-// A frame of another size (the first one, or after a resize) makes what is known worthless.
+Renderer::Viewport Renderer::viewportFor(const Frame& frame) const {
+  Viewport view;
+  view.rows = std::min(options_.terminalRows, frame.height);
+  view.columns = std::min(options_.terminalColumns, frame.width);
+  int cursorRow = std::clamp(frame.cursorRow, 1, frame.height);
+  int cursorColumn = std::clamp(frame.cursorColumn, 1, frame.width);
+  view.left = std::max(1, cursorColumn - view.columns + 1);
+  if (view.rows < frame.height) {
+    int bottom = cursorRow;
+    for (int row = frame.height; row > cursorRow; --row) {
+      if (holdsText(frame, row)) {
+        bottom = row;
+        break;
+      }
+    }
+    view.top = std::clamp(bottom - view.rows + 1, 1, cursorRow);
+  }
+  return view;
+}
+
+const Cell& Renderer::shown(const Frame& frame, int row, int column) const {
+  return frame.at(view_.top + row - 1, view_.left + column - 1);
+}
+
+int Renderer::textAreaBottom() const {
+  return std::min(view_.rows, frameHeight_ - view_.top);
+}
+
+Renderer::Position Renderer::cursorOnTerminal(const Frame& frame) const {
+  Viewport view = view_.rows > 0 ? view_ : viewportFor(frame);
+  return {std::clamp(frame.cursorRow - view.top + 1, 1, view.rows),
+          std::clamp(frame.cursorColumn - view.left + 1, 1, view.columns)};
+}
+
+// Takes the window the frame is to be shown in. A window of another size (the first frame,
+// or after a resize) makes what is known worthless; one that moved does not: the front
+// buffer holds what the terminal shows, wherever that came from in the frame.
 void Renderer::adopt(const Frame& frame) {
-  if (frame.width == width_ && frame.height == height_) return;
-  width_ = frame.width;
-  height_ = frame.height;
-  front_.assign(static_cast<std::size_t>(width_ * height_), Cell{});
-  frontKnown_ = false;
-  if (region_ == Region::TextArea) region_ = Region::Unknown;
+  Viewport view = viewportFor(frame);
+  if (frame.width != frameWidth_ || frame.height != frameHeight_ || view.rows != view_.rows ||
+      view.columns != view_.columns) {
+    front_.assign(static_cast<std::size_t>(view.rows * view.columns), Cell{});
+    frontKnown_ = false;
+  }
+  frameWidth_ = frame.width;
+  frameHeight_ = frame.height;
+  view_ = view;
 }
 
 int Renderer::bottomMargin() const {
-  switch (region_) {
-    case Region::TextArea:
-      return height_ - 1;
-    case Region::WholeScreen:
-      return INT_MAX;  // the terminal's last row, at or below the frame's
-    case Region::Unknown:
-      break;
-  }
-  return 0;  // no relative vertical move is safe
+  return regionBottom_;  // unknown (0): no relative vertical move is safe
 }
 
 std::string Renderer::cheapestMove(int row, int column) const {
@@ -191,15 +231,17 @@ void Renderer::setAttribute(std::uint8_t attribute) {
   attribute_ = attribute;
 }
 
-void Renderer::setTextAreaRegion() {
-  held_ += kCsi + std::string("1;") + std::to_string(height_ - 1) + 'r';
-  region_ = Region::TextArea;
+void Renderer::setScrollingRegion(int bottom) {
+  held_ += kCsi + std::string("1;") + std::to_string(bottom) + 'r';
+  regionBottom_ = bottom;
   cursor_ = {true, 1, 1, false};  // DECSTBM homes the cursor
 }
 
 void Renderer::eraseDisplay(std::uint8_t attribute) {
   setAttribute(attribute);
-  if (region_ != Region::TextArea) setTextAreaRegion();
+  // The region is set here once, for the scrolls that follow the clear.
+  int bottom = textAreaBottom();
+  if (regionBottom_ != bottom && bottom >= 2) setScrollingRegion(bottom);
   held_ += kCsi + std::string("2J");  // the cursor stays where it is
   front_.assign(front_.size(), Cell{' ', attribute});
   frontKnown_ = true;
@@ -207,41 +249,44 @@ void Renderer::eraseDisplay(std::uint8_t attribute) {
 }
 
 // A row that ends in a run of like blanks, several of them changed, is finished by EL in
-// their colours. Only when the terminal is as wide as the frame: EL also colours the
-// columns beyond it.
+// their colours. Only when the window ends at the terminal's last column: EL also colours
+// the columns beyond it.
 bool Renderer::eraseRowEnd(const Frame& frame, int row, int column, bool frontValid) {
-  if (options_.terminalColumns != width_) return false;
+  if (options_.terminalColumns != view_.columns) return false;
   int changed = 0;
-  for (int c = column; c <= width_; ++c)
-    if (!frontValid || front(row, c) != frame.at(row, c)) ++changed;
+  for (int c = column; c <= view_.columns; ++c)
+    if (!frontValid || front(row, c) != shown(frame, row, c)) ++changed;
   if (changed < 4) return false;  // a few blanks are no longer than EL
-  const Cell blank = frame.at(row, column);
+  const Cell blank = shown(frame, row, column);
   reach(row, column, frontValid);
   setAttribute(blank.attribute);
   held_ += kCsi + std::string("K");
-  for (int c = column; c <= width_; ++c) front(row, c) = blank;
+  for (int c = column; c <= view_.columns; ++c) front(row, c) = blank;
   return true;
 }
 
+// Row by row of the window; cells of a row beyond the terminal's last column are never
+// sent, so nothing wraps.
 void Renderer::drawCells(const Frame& frame) {
   const bool frontValid = frontKnown_;
-  for (int row = 1; row <= height_; ++row) {
+  const int columns = view_.columns;
+  for (int row = 1; row <= view_.rows; ++row) {
     // Where the run of blanks like the last cell's that closes the row begins.
-    int blankFrom = width_ + 1;
-    const Cell last = frame.at(row, width_);
+    int blankFrom = columns + 1;
+    const Cell last = shown(frame, row, columns);
     if (last.code == ' ') {
-      blankFrom = width_;
-      while (blankFrom > 1 && frame.at(row, blankFrom - 1) == last) --blankFrom;
+      blankFrom = columns;
+      while (blankFrom > 1 && shown(frame, row, blankFrom - 1) == last) --blankFrom;
     }
-    for (int column = 1; column <= width_; ++column) {
-      const Cell& wanted = frame.at(row, column);
-      Cell& shown = front(row, column);
-      if (frontValid && shown == wanted) continue;
+    for (int column = 1; column <= columns; ++column) {
+      const Cell& wanted = shown(frame, row, column);
+      Cell& showing = front(row, column);
+      if (frontValid && showing == wanted) continue;
       if (column >= blankFrom && eraseRowEnd(frame, row, column, frontValid)) break;
       reach(row, column, frontValid);
       setAttribute(wanted.attribute);
       held_ += glyphs_[wanted.code];
-      shown = wanted;
+      showing = wanted;
       advanceAfterGlyph();
     }
   }
@@ -249,7 +294,8 @@ void Renderer::drawCells(const Frame& frame) {
 }
 
 void Renderer::placeCursor(const Frame& frame) {
-  moveTo(std::clamp(frame.cursorRow, 1, height_), std::clamp(frame.cursorColumn, 1, width_));
+  Position cursor = cursorOnTerminal(frame);
+  moveTo(cursor.row, cursor.column);
   if (frame.cursor == CursorVisibility::Hidden) {
     if (visibility_ != Visibility::Hidden) held_ += kCsi + std::string("?25l");
     visibility_ = Visibility::Hidden;
@@ -278,17 +324,22 @@ void Renderer::cleared(const Frame& frame, std::uint8_t attribute) {
   eraseDisplay(attribute);
 }
 
+// The window stays where the frame before the scroll was presented: the terminal's rows
+// that show the text area move up with it, and the row that comes into the window's last
+// text row (new, or from below the window) is drawn at the next present.
 void Renderer::scrolled(const Frame& frame, std::uint8_t attribute) {
-  adopt(frame);
   eraseAttribute_ = attribute;
+  if (frame.width != frameWidth_ || frame.height != frameHeight_) adopt(frame);
   if (!frontKnown_) return;  // nothing known to move: the next present paints everything
-  if (region_ != Region::TextArea) setTextAreaRegion();
+  int bottom = textAreaBottom();
+  if (bottom < 2) return;  // no region to scroll: the next present redraws the row
+  if (regionBottom_ != bottom) setScrollingRegion(bottom);
   setAttribute(attribute);
-  moveTo(height_ - 1, 1);
+  moveTo(bottom, 1);
   held_ += '\n';  // on the bottom margin: the region moves up, the new row in the background
-  auto rowStart = [this](int row) { return front_.begin() + (row - 1) * width_; };
-  std::copy(rowStart(2), rowStart(height_), rowStart(1));
-  std::fill(rowStart(height_ - 1), rowStart(height_), Cell{' ', attribute});
+  auto rowStart = [this](int row) { return front_.begin() + (row - 1) * view_.columns; };
+  std::copy(rowStart(2), rowStart(bottom + 1), rowStart(1));
+  std::fill(rowStart(bottom), rowStart(bottom + 1), Cell{' ', attribute});
 }
 
 void Renderer::bell() {
@@ -308,7 +359,7 @@ void Renderer::repaint(const Frame& frame) {
   adopt(frame);
   cursor_.known = false;
   attribute_.reset();
-  region_ = Region::Unknown;
+  regionBottom_ = kRegionUnknown;
   visibility_ = Visibility::Unknown;
   shape_ = Shape::Unknown;
   eraseDisplay(eraseAttribute_);
@@ -320,28 +371,34 @@ void Renderer::leave(const Frame& frame) {
   // A terminal that never showed the screen keeps what it shows.
   if (frontKnown_) drawCells(frame);
   held_ += leaveSequence(frame);
-  region_ = Region::WholeScreen;
+  regionBottom_ = kWholeScreen;
   attribute_.reset();
-  cursor_ = {true, std::clamp(frame.cursorRow, 1, frame.height),
-             std::clamp(frame.cursorColumn, 1, frame.width), false};
+  Position cursor = cursorOnTerminal(frame);
+  cursor_ = {true, cursor.row, cursor.column, false};
   visibility_ = Visibility::Shown;
   shape_ = Shape::Default;
   flush();
 }
 
-std::string Renderer::leaveSequence(const Frame& frame) {
+std::string Renderer::leaveSequence(const Frame& frame) const {
   std::string sequence = kCsi + std::string("r");  // also homes the cursor, placed again below
   sequence += kCsi + std::string("0m");
-  sequence += CUP(std::clamp(frame.cursorRow, 1, frame.height),
-                  std::clamp(frame.cursorColumn, 1, frame.width));
+  Position cursor = cursorOnTerminal(frame);
+  sequence += CUP(cursor.row, cursor.column);
   sequence += kCsi + std::string("?25h");
   sequence += kCsi + std::string("0 q");
   return sequence;
 }
 
-void Renderer::setTerminalColumns(int columns) {
+void Renderer::setTerminalSize(int rows, int columns) {
+  options_.terminalRows = rows;
   options_.terminalColumns = columns;
-  cursor_.known = false;  // a resized terminal may have moved it
+  // A resized terminal may have moved the cursor, cut or reflowed the cells and reset the
+  // scrolling region.
+  cursor_.known = false;
+  frontKnown_ = false;
+  view_ = Viewport{};
+  regionBottom_ = kRegionUnknown;
 }
 
 }  // namespace quentale

@@ -1,5 +1,7 @@
 // The terminal renderer: shows the console's frames on an ECMA-48 terminal with the usual DEC
 // private modes, on its normal screen, sending only what differs from what it already shows.
+// A terminal smaller than the frame shows a window onto it, each frame row on a row of its
+// own, cut at the terminal's edge, never wrapped.
 //
 // Sequences it sends (ESC is \x1b, CSI is ESC [):
 //   BEL      \a              the bell
@@ -19,6 +21,7 @@
 //                            3 blinking underline
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,13 +36,19 @@ namespace quentale {
 struct RendererOptions {
   bool trueColor = false;    // the exact palette through SGR 38;2 and 48;2
   bool utf8 = true;          // the locale is UTF-8: glyphs outside ASCII as themselves, else "?"
-  int terminalColumns = 80;  // at least the frame's width
+  int terminalColumns = 80;  // the terminal's size, which may be smaller than the frame's
+  int terminalRows = 25;
 };
 
 // Frames are at least 3 rows high, so the text area (all rows but the last) can be a
-// scrolling region; the terminal has at least the frame's rows and columns. Columns beyond
-// the frame's width are never written: they take colour only from clearing and scrolling
-// (back colour erase), so they match the screen's background.
+// scrolling region. Columns beyond the frame's width are never written: they take colour
+// only from clearing and scrolling (back colour erase), so they match the screen's background.
+//
+// On a terminal with fewer columns or rows than the frame, a window of the terminal's size
+// shows part of the frame, recomputed at every present from the cursor and the cells: it
+// always holds the cursor; it starts at column 1 and lies only as far right as the cursor
+// needs; it ends at the lowest row that holds text or the cursor (the function-key row too,
+// when its labels are shown), or higher when the cursor is further up.
 class Renderer : public Display {
  public:
   Renderer(ByteOutput& terminal, RendererOptions options);
@@ -59,17 +68,17 @@ class Renderer : public Display {
   // Shows the frame's cells (when the terminal ever showed any), then sends
   // `leaveSequence`, flushed.
   void leave(const Frame& frame) override;
-  // The bytes that hand the terminal back with the cursor at the frame's cursor: scrolling
-  // region reset, SGR 0, the cursor placed, shown, in its default shape. A signal handler
-  // can write them as they are.
-  static std::string leaveSequence(const Frame& frame);
+  // The bytes that hand the terminal back with the cursor where the terminal shows the
+  // frame's cursor (inside the terminal when it is smaller): scrolling region reset, SGR 0,
+  // the cursor placed, shown, in its default shape. A signal handler can write them as they
+  // are.
+  std::string leaveSequence(const Frame& frame) const;
 
-  // The terminal's width changed (after a resize; a repaint should follow).
-  void setTerminalColumns(int columns);
+  // The terminal's size changed (after a resize; a repaint must follow).
+  void setTerminalSize(int rows, int columns);
   std::uint64_t bytesSent() const { return bytesSent_; }
 
  private:
-  enum class Region { Unknown, WholeScreen, TextArea };
   enum class Visibility { Unknown, Hidden, Shown };
   enum class Shape { Unknown, Default, Underline, Block };
 
@@ -84,6 +93,26 @@ class Renderer : public Display {
     bool pendingWrap = false;
   };
 
+  // The part of the frame the terminal shows: the frame's cell at `top`, `left` stands on
+  // the terminal's first row and column, and `rows` by `columns` cells are shown. The whole
+  // frame, from 1, 1, when the terminal is large enough.
+  struct Viewport {
+    int top = 1;
+    int left = 1;
+    int rows = 0;
+    int columns = 0;
+  };
+  struct Position {
+    int row;
+    int column;
+  };
+
+  Viewport viewportFor(const Frame& frame) const;
+  // The frame's cell that the terminal shows at `row`, `column` of the viewport.
+  const Cell& shown(const Frame& frame, int row, int column) const;
+  // The terminal's last row that shows a row of the text area.
+  int textAreaBottom() const;
+  Position cursorOnTerminal(const Frame& frame) const;
   void adopt(const Frame& frame);
   void drawCells(const Frame& frame);
   bool eraseRowEnd(const Frame& frame, int row, int column, bool frontValid);
@@ -92,7 +121,7 @@ class Renderer : public Display {
   void moveTo(int row, int column);
   void advanceAfterGlyph();
   void setAttribute(std::uint8_t attribute);
-  void setTextAreaRegion();
+  void setScrollingRegion(int bottom);
   void eraseDisplay(std::uint8_t attribute);
   void placeCursor(const Frame& frame);
   Cell& front(int row, int column);
@@ -105,14 +134,20 @@ class Renderer : public Display {
   std::uint64_t bytesSent_ = 0;
 
   // What the terminal shows, as far as it is known. Invariant: once the bytes held are
-  // sent, `front_` (when `frontKnown_`) holds exactly the frame cells the terminal shows.
-  int width_ = 0;
-  int height_ = 0;
+  // sent, `front_` (when `frontKnown_`) holds exactly the cells the terminal shows in its
+  // first `view_.rows` rows and `view_.columns` columns, in terminal order.
+  int frameWidth_ = 0;
+  int frameHeight_ = 0;
+  Viewport view_;  // the one of the last present (a scroll keeps it)
   std::vector<Cell> front_;
   bool frontKnown_ = false;
   TerminalCursor cursor_;
   std::optional<std::uint8_t> attribute_;  // the SGR state; none after SGR 0 or when unknown
-  Region region_ = Region::Unknown;
+  // The scrolling region's bottom row (its top is row 1): kRegionUnknown, or
+  // kWholeScreen once the region is reset.
+  static constexpr int kRegionUnknown = 0;
+  static constexpr int kWholeScreen = INT_MAX;
+  int regionBottom_ = kRegionUnknown;
   Visibility visibility_ = Visibility::Unknown;
   Shape shape_ = Shape::Unknown;
   std::uint8_t eraseAttribute_ = 0x07;  // the colours of the last clear or scroll

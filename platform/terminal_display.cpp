@@ -2,14 +2,19 @@
 #include "platform/terminal_display.h"
 
 namespace quentale {
+namespace {
+
+RendererOptions optionsFor(const Terminal& terminal) {
+  return {terminal.trueColor(), terminal.utf8(), terminal.size().columns, terminal.size().rows};
+}
+
+}  // namespace
 
 TerminalDisplay::TerminalDisplay(Terminal& terminal)
-    : terminal_(terminal),
-      renderer_(terminal.output(),
-                RendererOptions{terminal.trueColor(), terminal.utf8(), terminal.size().columns}) {}
+    : terminal_(terminal), renderer_(terminal.output(), optionsFor(terminal)) {}
 
 void TerminalDisplay::keepLeaveSequence(const Frame& frame) {
-  terminal_.setLeaveSequence(Renderer::leaveSequence(frame));
+  terminal_.setLeaveSequence(renderer_.leaveSequence(frame));
 }
 
 void TerminalDisplay::present(const Frame& frame) {
@@ -32,9 +37,10 @@ void TerminalDisplay::flush() {
 }
 
 void TerminalDisplay::repaint(const Frame& frame) {
-  // The screen keeps its size; the renderer must know how wide the terminal is now.
-  int columns = terminal_.currentSize().columns;
-  renderer_.setTerminalColumns(columns > frame.width ? columns : frame.width);
+  // The screen keeps its size; the renderer must know the terminal's size now, to show a
+  // window onto the screen when the terminal has become smaller.
+  TerminalSize size = terminal_.currentSize();
+  renderer_.setTerminalSize(size.rows, size.columns);
   renderer_.repaint(frame);
   keepLeaveSequence(frame);
 }

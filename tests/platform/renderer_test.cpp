@@ -1,6 +1,7 @@
 // The renderer against a small ECMA-48 terminal model: after every flush the terminal
-// shows exactly the frame, and the common changes (a typed character, a cursor move, a
-// scroll) cost the few bytes they should.
+// shows exactly the frame (or, on a smaller terminal, the window onto it that holds the
+// cursor), and the common changes (a typed character, a cursor move, a scroll) cost the few
+// bytes they should.
 #include "platform/renderer.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,23 @@ class TerminalModel : public ByteOutput {
         bottom(rows),
         cells_(static_cast<std::size_t>(columns * rows)) {}
 
+  // The terminal is resized: it keeps the cells that still fit, resets its scrolling region
+  // and keeps the cursor inside, as common terminals do.
+  void resize(int newColumns, int newRows) {
+    std::vector<Glyph> kept(static_cast<std::size_t>(newColumns * newRows));
+    for (int r = 1; r <= std::min(rows, newRows); ++r)
+      for (int c = 1; c <= std::min(columns, newColumns); ++c)
+        kept[static_cast<std::size_t>((r - 1) * newColumns + c - 1)] = at(r, c);
+    cells_ = std::move(kept);
+    columns = newColumns;
+    rows = newRows;
+    top = 1;
+    bottom = rows;
+    row = std::min(row, rows);
+    column = std::min(column, columns);
+    pendingWrap = false;
+  }
+
   void write(std::string_view bytes) override {
     ++writes;
     received.append(bytes);
@@ -105,8 +123,8 @@ class TerminalModel : public ByteOutput {
     cursorShape = 2;
   }
 
-  const int columns;
-  const int rows;
+  int columns;
+  int rows;
   int row = 1;
   int column = 1;
   bool pendingWrap = false;
@@ -362,14 +380,41 @@ class TerminalModel : public ByteOutput {
   std::vector<Glyph> cells_;
 };
 
-// What differs between the cells the terminal shows and the frame's, in words; empty
-// when they agree. A blank is compared by its background only: nothing else of it shows.
+// The part of the frame a terminal of `rows` by `columns` must show: the frame's cell at
+// `top`, `left` in its top left corner. It holds the cursor; it starts at column 1 and lies
+// only as far right as the cursor needs; it ends at the lowest row that holds text or the
+// cursor, unless the cursor is higher up.
+struct Window {
+  int top = 1;
+  int left = 1;
+  int rows = 0;
+  int columns = 0;
+};
+
+Window windowOnto(const Frame& frame, int rows, int columns) {
+  Window window{1, 1, std::min(rows, frame.height), std::min(columns, frame.width)};
+  if (frame.cursorColumn > window.columns) window.left = frame.cursorColumn - window.columns + 1;
+  int lowest = frame.cursorRow;
+  for (int row = 1; row <= frame.height; ++row)
+    for (int column = 1; column <= frame.width; ++column)
+      if (std::string_view(" \0\xFF", 3).find(static_cast<char>(frame.at(row, column).code)) ==
+          std::string_view::npos)
+        lowest = std::max(lowest, row);
+  window.top = std::max(1, lowest - window.rows + 1);
+  if (frame.cursorRow < window.top) window.top = frame.cursorRow;
+  return window;
+}
+
+// What differs between the cells the terminal shows and the frame's in the window the
+// terminal must show, in words; empty when they agree. A blank is compared by its
+// background only: nothing else of it shows.
 std::string cellDifferences(const TerminalModel& terminal, const Frame& frame, bool utf8) {
   std::ostringstream out;
   int count = 0;
-  for (int row = 1; row <= frame.height; ++row) {
-    for (int column = 1; column <= frame.width; ++column) {
-      const Cell& cell = frame.at(row, column);
+  const Window window = windowOnto(frame, terminal.rows, terminal.columns);
+  for (int row = 1; row <= window.rows; ++row) {
+    for (int column = 1; column <= window.columns; ++column) {
+      const Cell& cell = frame.at(window.top + row - 1, window.left + column - 1);
       std::string glyph(pcGlyphUtf8(cell.code));
       if (!utf8 && glyph.size() > 1) glyph = "?";
       const TerminalModel::Glyph& shown = terminal.at(row, column);
@@ -379,10 +424,11 @@ std::string cellDifferences(const TerminalModel& terminal, const Frame& frame, b
       bool same = shown.text == glyph && shown.background == background &&
                   (glyph == " " || (shown.foreground == foreground && shown.blink == blink));
       if (!same && count++ < 5)
-        out << "row " << row << " column " << column << ": shows '" << shown.text << "' "
-            << std::hex << shown.foreground << " on " << shown.background
-            << (shown.blink ? " blinking" : "") << ", wants '" << glyph << "' " << foreground
-            << " on " << background << (blink ? " blinking" : "") << std::dec << "\n";
+        out << "row " << row << " column " << column << " (frame " << window.top + row - 1 << ","
+            << window.left + column - 1 << "): shows '" << shown.text << "' " << std::hex
+            << shown.foreground << " on " << shown.background << (shown.blink ? " blinking" : "")
+            << ", wants '" << glyph << "' " << foreground << " on " << background
+            << (blink ? " blinking" : "") << std::dec << "\n";
     }
   }
   for (const std::string& problem : terminal.problems) out << "problem: " << problem << "\n";
@@ -392,11 +438,13 @@ std::string cellDifferences(const TerminalModel& terminal, const Frame& frame, b
 std::string differences(const TerminalModel& terminal, const Frame& frame, bool utf8) {
   std::ostringstream out;
   out << cellDifferences(terminal, frame, utf8);
-  if (terminal.row != frame.cursorRow || terminal.column != frame.cursorColumn ||
-      terminal.pendingWrap)
+  const Window window = windowOnto(frame, terminal.rows, terminal.columns);
+  int cursorRow = frame.cursorRow - window.top + 1;
+  int cursorColumn = frame.cursorColumn - window.left + 1;
+  if (terminal.row != cursorRow || terminal.column != cursorColumn || terminal.pendingWrap)
     out << "cursor at " << terminal.row << "," << terminal.column
-        << (terminal.pendingWrap ? " (wrap pending)" : "") << ", wants " << frame.cursorRow << ","
-        << frame.cursorColumn << "\n";
+        << (terminal.pendingWrap ? " (wrap pending)" : "") << ", wants " << cursorRow << ","
+        << cursorColumn << "\n";
   bool underline = terminal.cursorShape == 3 || terminal.cursorShape == 4;
   bool block = terminal.cursorShape == 1 || terminal.cursorShape == 2;
   bool cursorRight = frame.cursor == CursorVisibility::Hidden ? !terminal.cursorVisible
@@ -416,7 +464,7 @@ class Stage {
  public:
   explicit Stage(RendererOptions options, int height = 25)
       : options(options),
-        terminal(options.terminalColumns, height),
+        terminal(options.terminalColumns, options.terminalRows),
         renderer(terminal, options),
         height(height),
         cells(static_cast<std::size_t>(width * height)),
@@ -492,10 +540,19 @@ class Stage {
     renderer.flush();
   }
 
+  // The terminal takes another size, and the renderer is told and repaints, as after a
+  // SIGWINCH.
+  void resizeTerminal(int columns, int rows) {
+    terminal.resize(columns, rows);
+    renderer.setTerminalSize(rows, columns);
+    repaint();
+  }
+
   // Columns beyond the frame whose background is not that of the clear or scroll that
-  // last reached their row.
+  // last reached their row (on a terminal with all the frame's rows).
   std::string stripes() const {
     std::ostringstream out;
+    if (terminal.rows < height) return "";
     for (int r = 1; r <= height; ++r) {
       if (margins[static_cast<std::size_t>(r - 1)] == kDefaultColour) continue;
       for (int c = width + 1; c <= terminal.columns; ++c)
@@ -526,6 +583,7 @@ struct SessionRow {
   const char* name;
   RendererOptions options;
   unsigned seed;
+  bool resizes = false;  // the terminal takes other sizes now and then, smaller ones too
 };
 
 class RandomSession : public testing::TestWithParam<SessionRow> {};
@@ -571,6 +629,14 @@ TEST_P(RandomSession, TheTerminalShowsTheFrameAfterEveryFlush) {
       int r = uniform(1, stage.height);
       for (int c = uniform(1, stage.width); c <= stage.width; ++c)
         stage.at(r, c) = Cell{' ', attribute};
+    } else if (pick < 68 && session.resizes) {
+      static constexpr std::pair<int, int> kSizes[] = {{80, 25},  {60, 25},  {80, 18}, {40, 10},
+                                                       {100, 30}, {100, 18}, {79, 24}};
+      auto [columns, rows] = kSizes[uniform(0, 6)];
+      stage.flush();
+      stage.resizeTerminal(columns, rows);
+      flushes += 2;
+      ASSERT_EQ(differences(stage.terminal, stage.frame(), session.options.utf8), "");
     } else if (pick < 68) {
       // Another program writes while this one is stopped, after its last flush.
       stage.flush();
@@ -600,7 +666,13 @@ INSTANTIATE_TEST_SUITE_P(
                     SessionRow{"Utf8TrueColour", {true, true, 80}, 4},
                     SessionRow{"WiderTerminal", {false, true, 100}, 5},
                     SessionRow{"WiderTerminalTrueColour", {true, false, 100}, 6},
-                    SessionRow{"OneColumnWider", {false, true, 81}, 7}),
+                    SessionRow{"OneColumnWider", {false, true, 81}, 7},
+                    SessionRow{"NarrowerTerminal", {false, true, 60, 25}, 8},
+                    SessionRow{"ShorterTerminal", {false, true, 80, 18}, 9},
+                    SessionRow{"SmallTerminal", {false, true, 40, 10}, 10},
+                    SessionRow{"SmallTerminalTrueColour", {true, false, 40, 10}, 11},
+                    SessionRow{"ResizedNowAndThen", {false, true, 80, 25}, 12, true},
+                    SessionRow{"ResizedNowAndThenAgain", {false, true, 80, 25}, 13, true}),
     [](const testing::TestParamInfo<SessionRow>& info) { return info.param.name; });
 
 // ---- The bytes of the common changes.
@@ -869,6 +941,89 @@ TEST(Renderer, AWiderTerminalHasNoStripeAfterClearAndScroll) {
       ASSERT_EQ(stage.terminal.at(r, c).background, 0x0000AA) << r << "," << c;
 }
 
+// ---- A terminal smaller than the frame: a window onto it.
+
+struct WindowRow {
+  int columns, rows;
+  int top, left;  // the window onto the first answer being typed
+};
+
+TEST(Renderer, ASmallerTerminalShowsAWindowThatHoldsTheCursor) {
+  const WindowRow sizes[] = {
+      {60, 25, 1, 18},  // as far right as the cursor on column 77 needs
+      {80, 18, 1, 1},   // rows 1 to 18: the question on row 13 is the lowest text
+      {40, 10, 4, 38},  // both
+      {100, 30, 1, 1},  // larger: the whole frame
+  };
+  const std::string question =
+      "How much capital do you want to borrow (enter a number; e.g., 220000)? ";
+  for (const WindowRow& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
+    Stage stage(RendererOptions{});
+    stage.clear(0x4F);
+    stage.write("               Q U E N T A L E   C A L C U L A T I O N S", 0x4F);
+    stage.moveCursor(10, 1);
+    stage.write("Copyright (C) 1988 by Marguerite Quentin.", 0x4F);
+    stage.moveCursor(13, 1);
+    stage.write(question + "22000", 0x4F);
+    stage.cursor = CursorVisibility::Normal;
+    stage.flush();
+
+    stage.resizeTerminal(size.columns, size.rows);
+    EXPECT_EQ(differences(stage.terminal, stage.frame(), true), "");
+    EXPECT_EQ(stage.terminal.row, 13 - size.top + 1);
+    EXPECT_EQ(stage.terminal.column, 77 - size.left + 1);
+    EXPECT_EQ(stage.terminal.at(13 - size.top + 1, 1).text, question.substr(size.left - 1, 1));
+
+    struct Step {
+      const char* what;
+      std::function<void(Stage&)> change;
+    };
+    const Step steps[] = {
+        {"typing at the end of the answer", [](Stage& s) { s.write("0", 0x4F); }},
+        {"rubbing out the last character",
+         [](Stage& s) {
+           s.at(13, 77) = Cell{' ', 0x4F};
+           s.moveCursor(13, 77);
+         }},
+        {"back to the start of the answer", [](Stage& s) { s.moveCursor(13, 72); }},
+        {"the line end takes the window back to column 1", [](Stage& s) { s.lineEnd(0x4F); }},
+        {"rows down to the bottom of the text area, and two scrolls",
+         [](Stage& s) {
+           for (int line = 14; line <= 26; ++line) {
+             s.write("result line " + std::to_string(line) + std::string(60, '.'), 0x4F);
+             s.lineEnd(0x4F);
+           }
+         }},
+        {"a line end on the bottom row in other colours",
+         [](Stage& s) {
+           s.write("?", 0x1F);
+           s.lineEnd(0x1F);
+         }},
+        {"the function-key row shown counts as text",
+         [](Stage& s) {
+           for (int key = 1; key <= 10; ++key) s.at(25, (key - 1) * 8 + 1) = Cell{'0', 0x4F};
+         }},
+        {"the cursor up above the window's rows",
+         [](Stage& s) {
+           s.moveCursor(3, 60);
+           s.cursor = CursorVisibility::Insert;
+         }},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      step.change(stage);
+      stage.flush();
+      ASSERT_EQ(differences(stage.terminal, stage.frame(), true), "");
+    }
+
+    stage.resizeTerminal(80, 25);
+    EXPECT_EQ(differences(stage.terminal, stage.frame(), true), "");
+    stage.write("x", 0x4F);  // and the renderer knows the whole terminal again
+    EXPECT_EQ(stage.flush(), "x");
+  }
+}
+
 // ---- Handing the terminal back.
 
 TEST_F(Answering, LeavingHandsTheTerminalBack) {
@@ -878,7 +1033,7 @@ TEST_F(Answering, LeavingHandsTheTerminalBack) {
   std::size_t before = stage.terminal.received.size();
   stage.renderer.leave(stage.frame());
   std::string sent = stage.terminal.received.substr(before);
-  std::string sequence = Renderer::leaveSequence(stage.frame());
+  std::string sequence = stage.renderer.leaveSequence(stage.frame());
   ASSERT_GE(sent.size(), sequence.size());
   EXPECT_EQ(sent.substr(sent.size() - sequence.size()), sequence);
 
@@ -895,11 +1050,32 @@ TEST_F(Answering, LeavingHandsTheTerminalBack) {
   EXPECT_EQ(stage.terminal.cursorShape, 0);
 }
 
+TEST(Renderer, LeavingASmallerTerminalPutsTheCursorInsideIt) {
+  Stage stage(RendererOptions{false, true, 40, 10});
+  stage.clear(0x4F);
+  for (int line = 1; line <= 30; ++line) {
+    stage.write("line " + std::to_string(line) + std::string(50, '-'), 0x4F);
+    stage.lineEnd(0x4F);
+  }
+  stage.write("Hit any key to return to system", 0x4F);
+  stage.flush();
+  stage.moveCursor(24, 1);
+  stage.cursor = CursorVisibility::Normal;
+  stage.renderer.leave(stage.frame());
+  EXPECT_EQ(cellDifferences(stage.terminal, stage.frame(), true), "");
+  EXPECT_EQ(stage.terminal.top, 1);
+  EXPECT_EQ(stage.terminal.bottom, 10);
+  EXPECT_EQ(stage.terminal.row, 10);  // the window ends with the cursor's row, 24
+  EXPECT_EQ(stage.terminal.column, 1);
+  EXPECT_EQ(stage.terminal.at(10, 1).text, "H");
+  EXPECT_EQ(stage.renderer.leaveSequence(stage.frame()), "\x1b[r\x1b[0m\x1b[10H\x1b[?25h\x1b[0 q");
+}
+
 TEST(Renderer, LeavingATerminalThatShowedNothingChangesNoCell) {
   Stage stage(RendererOptions{});
   stage.moveCursor(7, 3);
   stage.renderer.leave(stage.frame());
-  EXPECT_EQ(stage.terminal.received, Renderer::leaveSequence(stage.frame()));
+  EXPECT_EQ(stage.terminal.received, stage.renderer.leaveSequence(stage.frame()));
   EXPECT_EQ(stage.terminal.at(1, 1).text, "#");
   EXPECT_EQ(stage.terminal.row, 7);
   EXPECT_EQ(stage.terminal.column, 3);
