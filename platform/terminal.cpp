@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,10 @@ void writeAll(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
     ssize_t put = ::write(fd, bytes, size);
     if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{fd, POLLOUT, 0};  // a terminal handed over with O_NONBLOCK
+      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+    }
     if (put <= 0) return;
     bytes += put;
     size -= static_cast<std::size_t>(put);

@@ -1,6 +1,7 @@
 // The whole program under rough handling. In a real terminal (a tmux pane of 80 x 25): every
 // way out hands the terminal's settings back, a stop and a resize repaint the screen, a paste
-// loses nothing. Through pipes: a megabyte of random input and a closed output end it quietly.
+// loses nothing. Through pipes: a megabyte of random input and a closed output end it quietly;
+// pipes handed over non-blocking lose nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -526,9 +527,16 @@ INSTANTIATE_TEST_SUITE_P(Robustness, Pasted, ::testing::ValuesIn(kPastes),
 // Long enough for a sanitizer build on a slow machine; a healthy run takes a fraction of it.
 constexpr auto kGenerousTimeout = std::chrono::seconds(120);
 
+// How the program's ends of its pipes are handed over.
+struct PipeSetUp {
+  // With O_NONBLOCK set, as some parents leave them.
+  bool nonBlockingInput = false;
+  bool nonBlockingOutput = false;
+};
+
 class PipedProgram {
  public:
-  PipedProgram() {
+  explicit PipedProgram(PipeSetUp setUp = {}) {
     // A write into a pipe the program has closed must fail here, not end the test.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
@@ -539,6 +547,8 @@ class PipedProgram {
     errorsPath_ = errorsPath;
     int in[2], out[2];
     if (errors < 0 || ::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+    if (setUp.nonBlockingInput) ::fcntl(in[0], F_SETFL, ::fcntl(in[0], F_GETFL) | O_NONBLOCK);
+    if (setUp.nonBlockingOutput) ::fcntl(out[1], F_SETFL, ::fcntl(out[1], F_GETFL) | O_NONBLOCK);
     // The environment without NO87, which would add a line to the output.
     std::vector<char*> environment;
     for (char** entry = environ; *entry; ++entry)
@@ -583,6 +593,14 @@ class PipedProgram {
 
   // Queues bytes for standard input, which is closed once they are written.
   void send(const std::string& bytes) { pending_ += bytes; }
+  // Lets the program run for a while before anything more is sent; with `readingOutput`
+  // false, its output is left in the pipe meanwhile, which fills.
+  void idle(std::chrono::milliseconds time, bool readingOutput) {
+    auto end = std::chrono::steady_clock::now() + time;
+    reading_ = readingOutput;
+    runUntil([&] { return std::chrono::steady_clock::now() >= end; });
+    reading_ = true;
+  }
   void endInput() { endInput_ = true; }
 
   // The reader takes `size` bytes (or what comes before the output ends) and goes away.
@@ -627,7 +645,7 @@ class PipedProgram {
     pollfd waits[2];
     nfds_t count = 0;
     if (input_ >= 0 && !pending_.empty()) waits[count++] = {input_, POLLOUT, 0};
-    if (output_ >= 0) waits[count++] = {output_, POLLIN, 0};
+    if (output_ >= 0 && reading_) waits[count++] = {output_, POLLIN, 0};
     ::poll(waits, count, 20);
     for (nfds_t i = 0; i < count; ++i) {
       if (waits[i].revents == 0) continue;
@@ -661,6 +679,7 @@ class PipedProgram {
   int output_ = -1;
   std::string pending_;
   bool endInput_ = false;
+  bool reading_ = true;
   std::string output_text_;
   std::optional<int> status_;
 };
@@ -777,6 +796,61 @@ TEST_P(ThroughPipes, EndsQuietlyWithStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, ThroughPipes, ::testing::ValuesIn(kPipeRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Pipes handed over with O_NONBLOCK set: answers that come late are waited for, and a
+// reader that comes late gets every byte. The output is that of the same run on ordinary
+// pipes.
+struct NonBlockingRun {
+  const char* name;
+  PipeSetUp setUp;
+  std::string (*input)();
+  std::chrono::milliseconds answersLate;  // the answers are sent after this time
+  std::chrono::milliseconds readerLate;   // the output is first read after this time
+  const char* lastLine;
+};
+
+std::ostream& operator<<(std::ostream& out, const NonBlockingRun& run) {
+  return out << run.name;
+}
+
+const NonBlockingRun kNonBlockingRuns[] = {
+    {"AnswersThatComeLate", {.nonBlockingInput = true}, [] { return std::string(kExampleAnswers); },
+     std::chrono::milliseconds(300), std::chrono::milliseconds(0),
+     "The total interest paid by the time of payment  12  is  17974.6 "},
+    {"AReaderThatComesLate", {.nonBlockingOutput = true}, [] { return refusedAnswers(3, true); },
+     std::chrono::milliseconds(0), std::chrono::milliseconds(300), kPastEndOfFile},
+    {"BothLate", {true, true}, [] { return refusedAnswers(3, true); },
+     std::chrono::milliseconds(300), std::chrono::milliseconds(300), kPastEndOfFile},
+};
+
+class ThroughNonBlockingPipes : public ::testing::TestWithParam<NonBlockingRun> {};
+
+TEST_P(ThroughNonBlockingPipes, NothingIsLostOrCutShort) {
+  const NonBlockingRun& run = GetParam();
+  auto output = [&](PipeSetUp setUp) -> std::optional<std::string> {
+    PipedProgram program(setUp);
+    if (!program.started()) return std::nullopt;
+    program.idle(run.answersLate, true);
+    program.send(run.input());
+    program.endInput();
+    program.idle(run.readerLate, false);
+    std::optional<int> status = program.wait();
+    if (!status) return std::nullopt;
+    EXPECT_EQ(describeWaitStatus(*status), "exit status 0");
+    EXPECT_EQ(program.errors(), "");
+    return program.output();
+  };
+  std::optional<std::string> expected = output({});
+  ASSERT_TRUE(expected) << "the run on ordinary pipes did not end";
+  ASSERT_TRUE(rowMatches(lastLine(*expected), run.lastLine)) << lastLine(*expected);
+  std::optional<std::string> got = output(run.setUp);
+  ASSERT_TRUE(got) << "the run on non-blocking pipes did not end";
+  EXPECT_EQ(got->size(), expected->size());
+  EXPECT_TRUE(*got == *expected) << "last line: \"" << lastLine(*got) << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, ThroughNonBlockingPipes, ::testing::ValuesIn(kNonBlockingRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

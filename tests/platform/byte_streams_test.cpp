@@ -1,10 +1,15 @@
-// Byte streams over descriptors: waiting bytes, the end of the input, a closed pipe.
+// Byte streams over descriptors: waiting bytes, the end of the input, descriptors that
+// are not ready yet (O_NONBLOCK), a closed pipe.
 #include "platform/byte_streams.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <string>
+#include <thread>
 
 namespace quentale {
 namespace {
@@ -24,6 +29,62 @@ TEST(FdInput, TellsWaitingBytesFromTheEnd) {
   EXPECT_EQ(input.readByte(), 'c');
   EXPECT_FALSE(input.byteWaiting());
   EXPECT_EQ(input.readByte(), std::nullopt);
+  ::close(fds[0]);
+}
+
+void setNonBlocking(int fd) {
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// A parent may hand the program its input with O_NONBLOCK set: an empty pipe then means
+// "not yet", never the end.
+TEST(FdInput, WaitsForBytesThatComeLateOnANonBlockingPipe) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  setNonBlocking(fds[0]);
+  FdInput input(fds[0]);
+  EXPECT_FALSE(input.byteWaiting());
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(::write(fds[1], "12\r", 3), 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::close(fds[1]);
+  });
+  std::string got;
+  while (std::optional<std::uint8_t> byte = input.readByte()) got += static_cast<char>(*byte);
+  writer.join();
+  EXPECT_EQ(got, "12\r");
+  ::close(fds[0]);
+}
+
+// ... and its output with O_NONBLOCK set, to a reader slower than the program: a full
+// pipe means "wait", and nothing is dropped.
+TEST(FdOutput, WaitsForASlowReaderOnANonBlockingPipe) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  setNonBlocking(fds[1]);
+  std::string sent;
+  for (int i = 0; sent.size() < 300000; ++i) sent += std::to_string(i) + ' ';
+  std::string received;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the pipe fills meanwhile
+    char bytes[4096];
+    ssize_t got;
+    while ((got = ::read(fds[0], bytes, sizeof bytes)) > 0) {
+      received.append(bytes, static_cast<std::size_t>(got));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  {
+    FdOutput output(fds[1]);
+    for (std::size_t at = 0; at < sent.size(); at += 1000) output.write(sent.substr(at, 1000));
+    output.flush();
+    EXPECT_FALSE(output.failed());
+  }
+  ::close(fds[1]);
+  reader.join();
+  EXPECT_EQ(received.size(), sent.size());
+  EXPECT_TRUE(received == sent);
   ::close(fds[0]);
 }
 
