@@ -72,6 +72,13 @@ void FdOutput::write(std::string_view bytes) {
   if (pending_.size() >= 4096) flush();
 }
 
+FdOutput::~FdOutput() {
+  try {
+    flush();
+  } catch (const OutputFailure&) {
+  }
+}
+
 void FdOutput::flush() {
   std::size_t sent = 0;
   while (!failed_ && sent < pending_.size()) {
@@ -82,7 +89,10 @@ void FdOutput::flush() {
     }
     if (put < 0 && errno == EINTR) continue;
     if (put < 0 && notReadyYet(errno) && waitUntilReady(fd_, POLLOUT)) continue;
+    int error = put < 0 ? errno : EIO;  // a write that takes nothing will never take it
     failed_ = true;
+    pending_.clear();
+    throw OutputFailure(error);
   }
   pending_.clear();
 }

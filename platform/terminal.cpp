@@ -200,7 +200,17 @@ Terminal::Terminal(int screenFd, bool keyboard)
 }
 
 Terminal::~Terminal() {
-  restoreModes();
+  // Bytes that cannot be sent now are lost either way.
+  try {
+    output_.flush();
+  } catch (const OutputFailure&) {
+  }
+  if (!handedBack_) {
+    int index = signals.leaveIndex;
+    writeAll(screenFd_, signals.leave[index], signals.leaveSize[index]);
+    signals.leaveSize[0] = signals.leaveSize[1] = 0;
+  }
+  restoreModes();  // nothing is pending by now, so nothing can fail
   for (int signal : {SIGINT, SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH})
     std::signal(signal, SIG_DFL);
   signals.keyboardFd = -1;
@@ -236,6 +246,7 @@ void Terminal::enterRawMode() {
 
 void Terminal::restoreModes() {
   output_.flush();
+  handedBack_ = true;
   if (keyboard_ && rawTaken_) {
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
     rawTaken_ = false;

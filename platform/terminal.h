@@ -42,7 +42,9 @@ class Terminal {
 
   // Takes raw mode on standard input again (after a stop and resume).
   void enterRawMode();
-  // Puts back the settings found at start-up; safe to call more than once.
+  // Puts back the settings found at start-up; safe to call more than once. The screen is
+  // handed back from then on. A terminal destroyed before (on the way out after a failed
+  // write) hands it back itself with the leave bytes.
   void restoreModes();
   // The bytes that hand the screen back, kept ready for a signal handler.
   void setLeaveSequence(const std::string& bytes);
@@ -59,6 +61,7 @@ class Terminal {
   unsigned char erase_ = 127;
   termios saved_{};
   bool rawTaken_ = false;
+  bool handedBack_ = false;
 };
 
 // Signals seen since the last look, set by the handlers and read by the key loop.

@@ -1,7 +1,8 @@
 // The whole program under rough handling. In a real terminal (a tmux pane of 80 x 25): every
 // way out hands the terminal's settings back, a stop and a resize repaint the screen, a paste
-// loses nothing. Through pipes: a megabyte of random input and a closed output end it quietly;
-// pipes handed over non-blocking lose nothing.
+// loses nothing. Through pipes: a megabyte of random input ends it quietly, a reader that
+// goes away ends it as it ends a filter, output that fails ends it with status 1, and pipes
+// handed over non-blocking lose nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -532,6 +533,12 @@ struct PipeSetUp {
   // With O_NONBLOCK set, as some parents leave them.
   bool nonBlockingInput = false;
   bool nonBlockingOutput = false;
+  bool sigpipeIgnored = false;  // started with SIGPIPE ignored, as some daemons start programs
+  // Standard output not on the pipe: on this file, opened for writing, or closed. Standard
+  // error closed.
+  const char* outputPath = nullptr;
+  bool outputClosed = false;
+  bool errorsClosed = false;
 };
 
 class PipedProgram {
@@ -559,11 +566,19 @@ class PipedProgram {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(in[0], STDIN_FILENO);
-      ::dup2(out[1], STDOUT_FILENO);
-      ::dup2(errors, STDERR_FILENO);
-      // Started as a shell starts it: a closed pipe would end it unless it ignores SIGPIPE.
+      if (setUp.outputPath)
+        ::dup2(::open(setUp.outputPath, O_WRONLY | O_CLOEXEC), STDOUT_FILENO);
+      else if (setUp.outputClosed)
+        ::close(STDOUT_FILENO);
+      else
+        ::dup2(out[1], STDOUT_FILENO);
+      if (setUp.errorsClosed)
+        ::close(STDERR_FILENO);
+      else
+        ::dup2(errors, STDERR_FILENO);
+      // Started as a shell starts it: a closed pipe ends it unless it ignores SIGPIPE.
       struct sigaction fallback {};
-      fallback.sa_handler = SIG_DFL;
+      fallback.sa_handler = setUp.sigpipeIgnored ? SIG_IGN : SIG_DFL;
       ::sigaction(SIGPIPE, &fallback, nullptr);
       ::execve(QUENTALE_BINARY, arguments, environment.data());
       ::_exit(127);
@@ -575,6 +590,7 @@ class PipedProgram {
     output_ = out[0];
     ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
     ::fcntl(output_, F_SETFL, ::fcntl(output_, F_GETFL) | O_NONBLOCK);
+    if (setUp.outputPath || setUp.outputClosed) closeOutput();
   }
   ~PipedProgram() {
     if (pid_ > 0 && !status_) {
@@ -731,6 +747,9 @@ struct PipeRun {
   std::string (*input)();
   std::size_t outputTaken;  // bytes the reader takes before it closes its end
   const char* lastLine;     // the output's last line ('#' a hexadecimal digit), or null
+  // How the program ended. A reader that goes away ends it by SIGPIPE, as it ends a filter.
+  const char* end = "exit status 0";
+  bool sigpipeIgnored = false;  // started with SIGPIPE ignored: then status 1
 };
 
 std::ostream& operator<<(std::ostream& out, const PipeRun& run) {
@@ -738,6 +757,7 @@ std::ostream& operator<<(std::ostream& out, const PipeRun& run) {
 }
 
 const char* const kPastEndOfFile = "Input past end of file in module QUENTAL  at address ####:####";
+const char* const kEndedBySigpipe = "ended by signal 13";
 
 const PipeRun kPipeRuns[] = {
     {"AMegabyteOfRandomBytes", [] { return randomBytes(1); }, kReadToTheEnd, nullptr},
@@ -748,15 +768,19 @@ const PipeRun kPipeRuns[] = {
     {"AMegabyteLongAnswerWithoutALineEnd", [] { return refusedAnswers(4, false); }, kReadToTheEnd,
      kPastEndOfFile},
     {"TheExampleWithAReaderThatTakesTenBytes", [] { return std::string(kExampleAnswers); }, 10,
-     nullptr},
+     nullptr, kEndedBySigpipe},
     {"TheExampleWithAReaderThatClosesAtOnce", [] { return std::string(kExampleAnswers); }, 0,
-     nullptr},
+     nullptr, kEndedBySigpipe},
     {"InputEndingEarlyWithAReaderThatClosesAtOnce", [] { return std::string("220000\n8.2\n"); }, 0,
-     nullptr},
+     nullptr, kEndedBySigpipe},
     {"RateZeroWithAReaderThatClosesAtOnce", [] { return std::string("220000\n0\n360\n"); }, 0,
-     nullptr},
+     nullptr, kEndedBySigpipe},
     {"AMegabyteOfRefusedAnswersWithAReaderThatClosesAtOnce", [] { return refusedAnswers(3, true); },
-     0, nullptr},
+     0, nullptr, kEndedBySigpipe},
+    {"TheExampleWithAReaderThatTakesTenBytesAndSigpipeIgnored",
+     [] { return std::string(kExampleAnswers); }, 10, nullptr, "exit status 1", true},
+    {"RateZeroWithAReaderThatClosesAtOnceAndSigpipeIgnored",
+     [] { return std::string("220000\n0\n360\n"); }, 0, nullptr, "exit status 1", true},
 };
 
 // The text between the last two line ends.
@@ -770,9 +794,9 @@ std::string lastLine(const std::string& output) {
 
 class ThroughPipes : public ::testing::TestWithParam<PipeRun> {};
 
-TEST_P(ThroughPipes, EndsQuietlyWithStatusZero) {
+TEST_P(ThroughPipes, EndsQuietly) {
   const PipeRun& run = GetParam();
-  PipedProgram program;
+  PipedProgram program({.sigpipeIgnored = run.sigpipeIgnored});
   ASSERT_TRUE(program.started());
   // The reader goes away before any answer is sent, so that everything the program writes
   // after its first output meets a closed pipe.
@@ -783,7 +807,7 @@ TEST_P(ThroughPipes, EndsQuietlyWithStatusZero) {
   program.endInput();
   std::optional<int> status = program.wait();
   ASSERT_TRUE(status.has_value()) << "the program did not end";
-  EXPECT_EQ(describeWaitStatus(*status), "exit status 0");
+  EXPECT_EQ(describeWaitStatus(*status), run.end);
   EXPECT_EQ(program.errors(), "");
   if (run.outputTaken == kReadToTheEnd) {
     EXPECT_EQ(program.output().rfind("               Q U E N T A L E", 0), 0u)
@@ -796,6 +820,40 @@ TEST_P(ThroughPipes, EndsQuietlyWithStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, ThroughPipes, ::testing::ValuesIn(kPipeRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Output that fails for good ends the run at once with status 1 and one line on standard
+// error (or none, when that fails too).
+struct FailingOutputRun {
+  const char* name;
+  PipeSetUp setUp;
+  const char* errors;
+};
+
+std::ostream& operator<<(std::ostream& out, const FailingOutputRun& run) {
+  return out << run.name;
+}
+
+const FailingOutputRun kFailingOutputRuns[] = {
+    {"OnAFullDisk", {.outputPath = "/dev/full"}, "quentale: write error: No space left on device\n"},
+    {"Closed", {.outputClosed = true}, "quentale: write error: Bad file descriptor\n"},
+    {"OnAFullDiskWithStandardErrorClosed", {.outputPath = "/dev/full", .errorsClosed = true}, ""},
+};
+
+class WithFailingOutput : public ::testing::TestWithParam<FailingOutputRun> {};
+
+TEST_P(WithFailingOutput, TheRunEndsAtOnceWithStatusOne) {
+  PipedProgram program(GetParam().setUp);
+  ASSERT_TRUE(program.started());
+  // More answers than the first flush needs: the program must not go on reading them.
+  program.send(kExampleAnswers);
+  std::optional<int> status = program.wait();
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_EQ(describeWaitStatus(*status), "exit status 1");
+  EXPECT_EQ(program.errors(), GetParam().errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, WithFailingOutput, ::testing::ValuesIn(kFailingOutputRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Pipes handed over with O_NONBLOCK set: answers that come late are waited for, and a

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -35,19 +36,31 @@ class TerminalRun : public ::testing::Test {
     char pattern[] = "/tmp/quentale-terminal-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    std::ofstream(dir_ + "/run") << "stty -g > \"$DIR/before\"\n"
-                                    "sh -c 'echo $$ > \"$DIR/pid\"; exec \"$BIN\"'\n"
-                                    "echo $? > \"$DIR/status.new\"\n"
-                                    "stty -g > \"$DIR/after\"\n"
-                                    "mv \"$DIR/status.new\" \"$DIR/status\"\n"
-                                    "exec sleep 600\n";
   }
   void TearDown() override {
     session_.reset();
     if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
   }
 
-  void start(const std::string& environment = "") {
+  // How the shell starts the program: commands run first, redirections of its streams,
+  // and a command its output is piped to.
+  struct Launch {
+    std::string before;
+    std::string redirections;
+    std::string pipedTo;
+  };
+
+  void start(const std::string& environment = "", const Launch& launch = {}) {
+    std::ofstream(dir_ + "/run") << "stty -g > \"$DIR/before\"\n"
+                                 << launch.before << "\n"
+                                 << "{ sh -c 'echo $$ > \"$DIR/pid\"; exec \"$BIN\"' "
+                                 << launch.redirections
+                                 << "; echo $? > \"$DIR/status.new\"; } "
+                                 << (launch.pipedTo.empty() ? "" : "| " + launch.pipedTo)
+                                 << "\n"
+                                    "stty -g > \"$DIR/after\"\n"
+                                    "mv \"$DIR/status.new\" \"$DIR/status\"\n"
+                                    "exec sleep 600\n";
     session_ = std::make_unique<TmuxSession>(
         80, 25,
         "env DIR=" + dir_ + " BIN=" + QUENTALE_BINARY + " " + environment + " sh " + dir_ + "/run");
@@ -178,6 +191,101 @@ TEST_F(TerminalRun, SigtermDuringLineEntryHandsTheTerminalBack) {
   EXPECT_EQ(status(), 128 + SIGTERM);
   expectSettingsRestored();
 }
+
+// ---------------------------------------------------------------------------------------
+// Standard output elsewhere than the terminal, in ways that make its writes fail. The
+// screen stays on the terminal, the transcript never goes there, and the first failed write
+// ends the run at once with the terminal handed back: one line on standard error and
+// status 1, or for a reader that went away no line and death by SIGPIPE.
+
+struct FailingOutput {
+  const char* name;
+  std::string before;
+  std::string redirections;
+  bool toAReaderThatGoesAway;
+  int status;
+  std::string message;  // the line on standard error, if any
+};
+
+std::ostream& operator<<(std::ostream& out, const FailingOutput& output) {
+  return out << output.name;
+}
+
+const FailingOutput kFailingOutputs[] = {
+    {"Closed", "", ">&-", false, 1, "quentale: write error: Bad file descriptor"},
+    {"OnAFullDisk", "", ">/dev/full", false, 1, "quentale: write error: No space left on device"},
+    {"ToAReaderThatGoesAway", "", "", true, 128 + SIGPIPE, ""},
+    {"ToAReaderThatGoesAwayWithSigpipeIgnored", "trap '' PIPE", "", true, 1, ""},
+};
+
+class OutputThatFails : public TerminalRun, public ::testing::WithParamInterface<FailingOutput> {};
+
+TEST_P(OutputThatFails, EndsTheRunWithTheTerminalHandedBack) {
+  const FailingOutput& output = GetParam();
+  // The reader takes the start of the banner and goes: once "gone" is there, no one holds
+  // the pipe's reading end any more.
+  start("", {output.before, output.redirections,
+             output.toAReaderThatGoesAway
+                 ? "{ head -c 10 > \"$DIR/head\"; exec <&-; touch \"$DIR/gone\"; }"
+                 : ""});
+  programPid();
+  if (output.toAReaderThatGoesAway) {
+    ASSERT_TRUE(pane().waitUntil([&] { return ::access((dir_ + "/gone").c_str(), F_OK) == 0; }));
+  }
+  pane().type("220000\r8.2\r360\r12\r");
+  EXPECT_EQ(status(), output.status);
+  expectSettingsRestored();
+  std::vector<std::string> rows = trimmed(pane().rows());
+  for (const std::string& row : rows)
+    EXPECT_EQ(row.find("Q U E N T A L E"), std::string::npos) << "the transcript is on the screen";
+  std::size_t messageRow = 0;
+  while (messageRow < rows.size() && rows[messageRow].find("quentale:") == std::string::npos)
+    ++messageRow;
+  if (output.message.empty()) {
+    EXPECT_EQ(messageRow, rows.size()) << "a message: " << rows[messageRow];
+    return;
+  }
+  ASSERT_LT(messageRow, rows.size()) << "no message";
+  EXPECT_EQ(rows[messageRow], output.message);
+  // Written after the colours were handed back.
+  const testing::ScreenCell& first = pane().cells()[messageRow][0];
+  EXPECT_EQ(first.foreground + "/" + first.background, "/");
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalRun, OutputThatFails, ::testing::ValuesIn(kFailingOutputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Standard input elsewhere: a closed input reads as an empty one, and the run ends with
+// error 62 on the screen as with /dev/null.
+struct EmptyInput {
+  const char* name;
+  std::string redirections;
+};
+
+std::ostream& operator<<(std::ostream& out, const EmptyInput& input) {
+  return out << input.name;
+}
+
+const EmptyInput kEmptyInputs[] = {
+    {"Closed", "<&-"},
+    {"FromDevNull", "</dev/null"},
+};
+
+class InputThatIsEmpty : public TerminalRun, public ::testing::WithParamInterface<EmptyInput> {};
+
+TEST_P(InputThatIsEmpty, EndsWithInputPastEndOfFile) {
+  start("", {"", GetParam().redirections, ""});
+  EXPECT_EQ(status(), 0);
+  std::vector<std::string> rows = trimmed(pane().rows());
+  EXPECT_EQ(rows[12], std::string(kQuestion1).substr(0, std::string(kQuestion1).size() - 1));
+  EXPECT_EQ(rows[13], "Input past end of file in module QUENTAL  at address 1B6E:2046");
+  EXPECT_EQ(rows[14], "");
+  EXPECT_EQ(pane().cursor(), (std::pair{15, 1}));
+  expectSettingsRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalRun, InputThatIsEmpty, ::testing::ValuesIn(kEmptyInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quentale

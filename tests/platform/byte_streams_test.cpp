@@ -1,5 +1,5 @@
 // Byte streams over descriptors: waiting bytes, the end of the input, descriptors that
-// are not ready yet (O_NONBLOCK), a closed pipe.
+// are not ready yet (O_NONBLOCK), writes that fail.
 #include "platform/byte_streams.h"
 
 #include <fcntl.h>
@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -88,19 +90,54 @@ TEST(FdOutput, WaitsForASlowReaderOnANonBlockingPipe) {
   ::close(fds[0]);
 }
 
-TEST(FdOutput, AClosedPipeStopsOutputQuietly) {
-  std::signal(SIGPIPE, SIG_IGN);
-  int fds[2];
-  ASSERT_EQ(::pipe(fds), 0);
-  ::close(fds[0]);
-  FdOutput output(fds[1]);
-  output.write("lost");
-  output.flush();
-  EXPECT_TRUE(output.failed());
-  output.write("more");  // ignored from now on
-  output.flush();
-  ::close(fds[1]);
+// The first write that fails for good is reported once, with the system's reason; what is
+// written after it is dropped without another report.
+struct FailingOutput {
+  const char* name;
+  int (*open)();  // the descriptor to write to
+  int error;
+};
+
+const FailingOutput kFailingOutputs[] = {
+    {"AFullDisk", [] { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); }, ENOSPC},
+    {"APipeWhoseReaderWentAway",
+     [] {
+       int fds[2];
+       if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+       ::close(fds[0]);
+       return fds[1];
+     },
+     EPIPE},
+    {"ADescriptorOpenOnlyForReading", [] { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); },
+     EBADF},
+};
+
+class FdOutputThatFails : public ::testing::TestWithParam<FailingOutput> {};
+
+TEST_P(FdOutputThatFails, ThrowsOnceWithTheReasonThenDrops) {
+  std::signal(SIGPIPE, SIG_IGN);  // as the program has it
+  int fd = GetParam().open();
+  ASSERT_GE(fd, 0);
+  {
+    FdOutput output(fd);
+    output.write("lost");
+    try {
+      output.flush();
+      ADD_FAILURE() << "the failed write was not reported";
+    } catch (const OutputFailure& failure) {
+      EXPECT_EQ(failure.error(), GetParam().error) << std::strerror(failure.error());
+    }
+    EXPECT_TRUE(output.failed());
+    output.write(std::string(10000, 'x'));  // more than the buffer holds
+    EXPECT_NO_THROW(output.flush());
+    output.write("more");
+  }  // nor when the writer goes
+  ::close(fd);
+  std::signal(SIGPIPE, SIG_DFL);
 }
+
+INSTANTIATE_TEST_SUITE_P(FdOutput, FdOutputThatFails, ::testing::ValuesIn(kFailingOutputs),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MemoryStreams, ReadBackWhatTheyHold) {
   MemoryInput input(std::string("x\0", 2));
