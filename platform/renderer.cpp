@@ -185,6 +185,17 @@ void Renderer::advanceAfterGlyph() {
     ++cursor_.column;
 }
 
+// The renderer draws in these modes and no other sequence it sends sets them; until it
+// has set them, whatever was written before (a value echoed at start-up, another program
+// while this one was stopped) may have left them otherwise.
+void Renderer::setModes() {
+  if (modesSet_) return;
+  held_ += "\x1b\\\x0f\x1b(B";
+  held_ += kCsi + std::string("4l");
+  held_ += kCsi + std::string("?6l");
+  modesSet_ = true;
+}
+
 void Renderer::setAttribute(std::uint8_t attribute) {
   if (attribute_ == attribute) return;
   held_ += SGR(attribute_, attribute, options_.trueColor);
@@ -198,6 +209,7 @@ void Renderer::setTextAreaRegion() {
 }
 
 void Renderer::eraseDisplay(std::uint8_t attribute) {
+  setModes();
   setAttribute(attribute);
   if (region_ != Region::TextArea) setTextAreaRegion();
   held_ += kCsi + std::string("2J");  // the cursor stays where it is
@@ -224,6 +236,7 @@ bool Renderer::eraseRowEnd(const Frame& frame, int row, int column, bool frontVa
 }
 
 void Renderer::drawCells(const Frame& frame) {
+  setModes();
   const bool frontValid = frontKnown_;
   for (int row = 1; row <= height_; ++row) {
     // Where the run of blanks like the last cell's that closes the row begins.
@@ -311,6 +324,7 @@ void Renderer::repaint(const Frame& frame) {
   region_ = Region::Unknown;
   visibility_ = Visibility::Unknown;
   shape_ = Shape::Unknown;
+  modesSet_ = false;
   eraseDisplay(eraseAttribute_);
   present(frame);
 }

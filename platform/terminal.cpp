@@ -134,7 +134,8 @@ bool sameDevice(int a, int b) {
 
 }  // namespace
 
-std::unique_ptr<Terminal> Terminal::open(bool inputIsTerminal, bool outputIsTerminal) {
+std::unique_ptr<Terminal> Terminal::open(bool inputIsTerminal, bool outputIsTerminal,
+                                         ByteOutput& standardOutput) {
   int screenFd = -1;
   bool owns = false;
   if (outputIsTerminal) {
@@ -148,7 +149,7 @@ std::unique_ptr<Terminal> Terminal::open(bool inputIsTerminal, bool outputIsTerm
   } else {
     return nullptr;
   }
-  std::unique_ptr<Terminal> terminal(new Terminal(screenFd, inputIsTerminal));
+  std::unique_ptr<Terminal> terminal(new Terminal(screenFd, inputIsTerminal, standardOutput));
   terminal->ownsScreenFd_ = owns;
   return terminal;
 }
@@ -160,8 +161,11 @@ TerminalSize Terminal::currentSize() const {
   return size_;
 }
 
-Terminal::Terminal(int screenFd, bool keyboard)
-    : screenFd_(screenFd), keyboard_(keyboard), output_(screenFd) {
+Terminal::Terminal(int screenFd, bool keyboard, ByteOutput& standardOutput)
+    : screenFd_(screenFd),
+      keyboard_(keyboard),
+      ownOutput_(screenFd == STDOUT_FILENO ? nullptr : std::make_unique<FdOutput>(screenFd)),
+      output_(ownOutput_ ? ownOutput_.get() : &standardOutput) {
   size_ = currentSize();
   std::setlocale(LC_CTYPE, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -202,7 +206,7 @@ Terminal::Terminal(int screenFd, bool keyboard)
 Terminal::~Terminal() {
   // Bytes that cannot be sent now are lost either way.
   try {
-    output_.flush();
+    output_->flush();
   } catch (const OutputFailure&) {
   }
   if (!handedBack_) {
@@ -245,7 +249,7 @@ void Terminal::enterRawMode() {
 }
 
 void Terminal::restoreModes() {
-  output_.flush();
+  output_->flush();
   handedBack_ = true;
   if (keyboard_ && rawTaken_) {
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);

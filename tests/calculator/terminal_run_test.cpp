@@ -193,6 +193,76 @@ TEST_F(TerminalRun, SigtermDuringLineEntryHandsTheTerminalBack) {
 }
 
 // ---------------------------------------------------------------------------------------
+// NO87 set: its value is written before the screen is first drawn, whatever it holds, and
+// the dialogue's first frame leaves no trace of it: the example ends on its own screen.
+
+// About 3000 characters: words, tabs and every byte from 128 to 255, in long lines.
+std::string longValue() {
+  std::string value;
+  for (int i = 0; value.size() < 3000; ++i) {
+    value += "word" + std::to_string(i) + (i % 7 == 0 ? "\t" : " ");
+    value += static_cast<char>(128 + i % 128);
+  }
+  return value;
+}
+
+struct No87Value {
+  const char* name;
+  std::string (*value)();
+};
+
+std::ostream& operator<<(std::ostream& out, const No87Value& value) {
+  return out << value.name;
+}
+
+const No87Value kNo87Values[] = {
+    {"AWord", [] { return std::string("hello"); }},
+    {"ThousandsOfCharactersWithTabsAndHighBytes", longValue},
+    // Insert mode, origin mode, a small scrolling region, bold underlined reverse, the
+    // line-drawing set in G0 and in G1, shifted out, the cursor hidden, no auto-wrap; and an
+    // operating-system command left open.
+    {"ControlSequences",
+     [] {
+       return std::string(
+           "\x1b[4h\x1b[?6h\x1b[5;10r\x1b[1;4;7m\x1b(0\x1b)0\x0e\x1b[?25l\x1b[?7lqqqq"
+           "\x1b]2;title");
+     }},
+    {"ADeviceControlStringLeftOpen", [] { return std::string("text\x1bP1$r"); }},
+};
+
+class No87Set : public TerminalRun, public ::testing::WithParamInterface<No87Value> {};
+
+TEST_P(No87Set, TheExampleStillEndsOnItsScreenAllRed) {
+  std::ofstream(dir_ + "/no87") << GetParam().value();
+  start("", {"NO87=$(cat \"$DIR/no87\"); export NO87", "", ""});
+  // A character typed over another, and the function-key row shown on the last row and
+  // hidden again: the terminal must be in the modes the program draws in.
+  ASSERT_TRUE(pane().waitForText(kQuestion1));
+  pane().type("220009");
+  ASSERT_TRUE(pane().waitForText(std::string(kQuestion1) + "220009"));
+  pane().press("Left");
+  pane().type("0");
+  pane().press("Enter");
+  ASSERT_TRUE(pane().waitForText(kQuestion2));
+  pane().press("C-t");
+  EXPECT_TRUE(pane().waitUntil([&] {
+    return trimmed(pane().rows())[24].rfind("1       2       3", 0) == 0;
+  })) << "no function-key row on the last row";
+  pane().press("C-t");
+  answer(kQuestion2, "8.2");
+  answer(kQuestion3, "360");
+  answer(kQuestionJ, "12");
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(trimmed(pane().rows()), kExampleScreen);
+  EXPECT_EQ(pane().cursor(), (std::pair{24, 1}));
+  expectSettingsRestored();
+  expectBrightWhiteOnRed(revealedCells());
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalRun, No87Set, ::testing::ValuesIn(kNo87Values),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
 // Standard output elsewhere than the terminal, in ways that make its writes fail. The
 // screen stays on the terminal, the transcript never goes there, and the first failed write
 // ends the run at once with the terminal handed back: one line on standard error and
