@@ -114,7 +114,17 @@ void onInterrupt(int) {
   wake();
 }
 
+// A signal ignored when the program started (SIGHUP under nohup, SIGINT for a program run
+// in the background by a shell without job control) stays ignored: whoever started the
+// program asked for that. Only the program itself could have set another disposition
+// since, and it sets none but its handlers, so the disposition now is the one found.
+bool ignoredAtStart(int signal) {
+  struct sigaction current {};
+  return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 void install(int signal, void (*handler)(int), int flags = 0) {
+  if (ignoredAtStart(signal)) return;
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
@@ -216,7 +226,7 @@ Terminal::~Terminal() {
   }
   restoreModes();  // nothing is pending by now, so nothing can fail
   for (int signal : {SIGINT, SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH})
-    std::signal(signal, SIG_DFL);
+    if (!ignoredAtStart(signal)) std::signal(signal, SIG_DFL);
   signals.keyboardFd = -1;
   signals.screenFd = -1;
   signals.screenModesFd = -1;

@@ -263,6 +263,50 @@ INSTANTIATE_TEST_SUITE_P(TerminalRun, No87Set, ::testing::ValuesIn(kNo87Values),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------
+// A signal ignored when the program was started (as nohup ignores SIGHUP) stays ignored:
+// sent during line entry, it changes nothing, and the run goes on to its end.
+
+struct IgnoredSignal {
+  const char* name;
+  int signal;
+};
+
+std::ostream& operator<<(std::ostream& out, const IgnoredSignal& ignored) {
+  return out << ignored.name;
+}
+
+const IgnoredSignal kIgnoredSignals[] = {
+    {"HUP", SIGHUP}, {"INT", SIGINT}, {"QUIT", SIGQUIT}, {"TERM", SIGTERM}, {"TSTP", SIGTSTP},
+};
+
+class IgnoredAtStart : public TerminalRun, public ::testing::WithParamInterface<IgnoredSignal> {};
+
+TEST_P(IgnoredAtStart, TheSignalStaysIgnored) {
+  // With job control (-m) the program runs in a process group of its own, whose parent
+  // shell is in the same session, so that a stop signal can stop it.
+  start("", {std::string("set -m; trap '' ") + GetParam().name, "", ""});
+  answer(kQuestion1, "220000");
+  ASSERT_TRUE(pane().waitForText(kQuestion2));
+  pane().type("8.");
+  ASSERT_TRUE(pane().waitForText(std::string(kQuestion2) + "8."));
+  pid_t pid = programPid();
+  ::kill(pid, GetParam().signal);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_FALSE(testing::processGone(pid)) << "the signal ended the program";
+  ASSERT_FALSE(testing::processStopped(pid)) << "the signal stopped the program";
+  pane().type("2");
+  pane().press("Enter");
+  answer(kQuestion3, "360");
+  answer(kQuestionJ, "12");
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(trimmed(pane().rows()), kExampleScreen);
+  expectSettingsRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalRun, IgnoredAtStart, ::testing::ValuesIn(kIgnoredSignals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
 // Standard output elsewhere than the terminal, in ways that make its writes fail. The
 // screen stays on the terminal, the transcript never goes there, and the first failed write
 // ends the run at once with the terminal handed back: one line on standard error and
