@@ -1,6 +1,7 @@
 // The program in a real terminal (a tmux pane of 80 x 25): the final screen of the
 // example, every cell bright white on red, the cursor, the key prompt, a break, a
-// signal, and the terminal's settings handed back unchanged on every way out.
+// signal, and the terminal's settings handed back unchanged on every way out; NO87's echo,
+// signals ignored at start, and standard streams closed or elsewhere.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -362,8 +363,9 @@ TEST_P(OutputThatFails, EndsTheRunWithTheTerminalHandedBack) {
   ASSERT_LT(messageRow, rows.size()) << "no message";
   EXPECT_EQ(rows[messageRow], output.message);
   // Written after the colours were handed back.
-  const testing::ScreenCell& first = pane().cells()[messageRow][0];
-  EXPECT_EQ(first.foreground + "/" + first.background, "/");
+  std::vector<std::vector<testing::ScreenCell>> cells = pane().cells();
+  ASSERT_FALSE(cells[messageRow].empty());
+  EXPECT_EQ(cells[messageRow][0].foreground + "/" + cells[messageRow][0].background, "/");
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalRun, OutputThatFails, ::testing::ValuesIn(kFailingOutputs),
