@@ -35,7 +35,8 @@ struct ConsoleParts {
 
 ConsoleParts setUpConsole(const ProcessStreams& process) {
   ConsoleParts parts;
-  parts.terminal = Terminal::open(!process.inputRedirected, !process.outputRedirected);
+  parts.terminal =
+      Terminal::open(!process.inputRedirected, !process.outputRedirected, process.output);
   ScreenGeometry geometry;
   if (parts.terminal) {
     parts.display = std::make_unique<TerminalDisplay>(*parts.terminal);
@@ -65,8 +66,10 @@ int runProgram(const ProcessStreams& process, const std::function<void(Console&)
   if (!startArithmetic())
     return reportFatalError(process.output, error_code::kFloatingPointNotLoaded);
   if (auto echo = no87Echo(process.no87)) {
+    // On a terminal it shows until the dialogue's first clear: it must be there before.
     process.output.write(*echo);
     process.output.write("\r\n");
+    process.output.flush();
   }
   ConsoleParts parts;
   try {

@@ -7,6 +7,23 @@
 #include <cerrno>
 
 namespace quentale {
+namespace {
+
+// A descriptor handed over with O_NONBLOCK answers EAGAIN when it is not ready yet: wait
+// until it is. Gives false when the wait itself fails.
+bool waitUntilReady(int fd, short events) {
+  pollfd descriptor{fd, events, 0};
+  for (;;) {
+    if (::poll(&descriptor, 1, -1) >= 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+bool notReadyYet(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+}  // namespace
 
 bool FdInput::fill(bool block) {
   if (next_ < size_) return true;
@@ -18,16 +35,22 @@ bool FdInput::fill(bool block) {
     while (ready < 0 && errno == EINTR);
     if (ready <= 0) return false;
   }
-  ssize_t got;
-  do got = ::read(fd_, buffer_, sizeof buffer_);
-  while (got < 0 && errno == EINTR);
-  if (got <= 0) {
+  for (;;) {
+    ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
+    if (got > 0) {
+      next_ = 0;
+      size_ = static_cast<std::size_t>(got);
+      return true;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    // Not the end: the bytes are still to come.
+    if (got < 0 && notReadyYet(errno)) {
+      if (!block) return false;
+      if (waitUntilReady(fd_, POLLIN)) continue;
+    }
     ended_ = true;
     return false;
   }
-  next_ = 0;
-  size_ = static_cast<std::size_t>(got);
-  return true;
 }
 
 bool FdInput::byteWaiting() {
@@ -49,15 +72,27 @@ void FdOutput::write(std::string_view bytes) {
   if (pending_.size() >= 4096) flush();
 }
 
+FdOutput::~FdOutput() {
+  try {
+    flush();
+  } catch (const OutputFailure&) {
+  }
+}
+
 void FdOutput::flush() {
   std::size_t sent = 0;
   while (!failed_ && sent < pending_.size()) {
     ssize_t put = ::write(fd_, pending_.data() + sent, pending_.size() - sent);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0)
-      failed_ = true;
-    else
+    if (put > 0) {
       sent += static_cast<std::size_t>(put);
+      continue;
+    }
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && notReadyYet(errno) && waitUntilReady(fd_, POLLOUT)) continue;
+    int error = put < 0 ? errno : EIO;  // a write that takes nothing will never take it
+    failed_ = true;
+    pending_.clear();
+    throw OutputFailure(error);
   }
   pending_.clear();
 }

@@ -45,12 +45,27 @@ class FdInput : public ByteInput {
   unsigned char buffer_[4096];
 };
 
-// A file descriptor written through a buffer. A write that fails (a closed pipe, a full
-// disk) stops all further output quietly.
+// Thrown at the first write to a descriptor that fails for good: a full disk, a reader
+// that went away, a closed descriptor, a broken device. The output is lost, so the run
+// cannot go on; the program's main ends it (see there).
+class OutputFailure {
+ public:
+  explicit OutputFailure(int error) : error_(error) {}
+  int error() const { return error_; }  // the errno value
+
+ private:
+  int error_;
+};
+
+// A file descriptor written through a buffer. A descriptor that is not ready yet (one
+// handed over with O_NONBLOCK) is waited for. The first write that fails for good throws
+// OutputFailure; whatever is written after it is dropped.
 class FdOutput : public ByteOutput {
  public:
   explicit FdOutput(int fd) : fd_(fd) {}
-  ~FdOutput() override { flush(); }
+  // Flushes; a failure this late has no one left to tell (the program flushes before it
+  // ends, so nothing is pending here on its ways out).
+  ~FdOutput() override;
   void write(std::string_view bytes) override;
   void flush() override;
   bool failed() const { return failed_; }

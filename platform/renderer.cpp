@@ -225,6 +225,17 @@ void Renderer::advanceAfterGlyph() {
     ++cursor_.column;
 }
 
+// The renderer draws in these modes and no other sequence it sends sets them; until it
+// has set them, whatever was written before (a value echoed at start-up, another program
+// while this one was stopped) may have left them otherwise.
+void Renderer::setModes() {
+  if (modesSet_) return;
+  held_ += "\x1b\\\x0f\x1b(B";
+  held_ += kCsi + std::string("4l");
+  held_ += kCsi + std::string("?6l");
+  modesSet_ = true;
+}
+
 void Renderer::setAttribute(std::uint8_t attribute) {
   if (attribute_ == attribute) return;
   held_ += SGR(attribute_, attribute, options_.trueColor);
@@ -238,6 +249,7 @@ void Renderer::setScrollingRegion(int bottom) {
 }
 
 void Renderer::eraseDisplay(std::uint8_t attribute) {
+  setModes();
   setAttribute(attribute);
   // The region is set here once, for the scrolls that follow the clear.
   int bottom = textAreaBottom();
@@ -268,6 +280,7 @@ bool Renderer::eraseRowEnd(const Frame& frame, int row, int column, bool frontVa
 // Row by row of the window; cells of a row beyond the terminal's last column are never
 // sent, so nothing wraps.
 void Renderer::drawCells(const Frame& frame) {
+  setModes();
   const bool frontValid = frontKnown_;
   const int columns = view_.columns;
   for (int row = 1; row <= view_.rows; ++row) {
@@ -362,6 +375,7 @@ void Renderer::repaint(const Frame& frame) {
   regionBottom_ = kRegionUnknown;
   visibility_ = Visibility::Unknown;
   shape_ = Shape::Unknown;
+  modesSet_ = false;
   eraseDisplay(eraseAttribute_);
   present(frame);
 }

@@ -19,6 +19,11 @@
 //   DECTCEM  CSI ? 25 h/l    show, hide the cursor
 //   DECSCUSR CSI n SP q      cursor shape: 0 the terminal's default, 1 blinking block,
 //                            3 blinking underline
+// and once before the first frame and each repaint, for what other output may have changed:
+//   ST       ESC \           ends a control string left open
+//   SI, SCS  \x0f, ESC ( B   the ASCII set in G0, and G0 in use
+//   IRM      CSI 4 l         replace mode: a character takes its cell, moving nothing
+//   DECOM    CSI ? 6 l       CUP counts from the screen's corner, not the region's
 #pragma once
 
 #include <climits>
@@ -114,6 +119,7 @@ class Renderer : public Display {
   int textAreaBottom() const;
   Position cursorOnTerminal(const Frame& frame) const;
   void adopt(const Frame& frame);
+  void setModes();
   void drawCells(const Frame& frame);
   bool eraseRowEnd(const Frame& frame, int row, int column, bool frontValid);
   void reach(int row, int column, bool frontValid);
@@ -150,6 +156,7 @@ class Renderer : public Display {
   int regionBottom_ = kRegionUnknown;
   Visibility visibility_ = Visibility::Unknown;
   Shape shape_ = Shape::Unknown;
+  bool modesSet_ = false;
   std::uint8_t eraseAttribute_ = 0x07;  // the colours of the last clear or scroll
 };
 

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,10 @@ void writeAll(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
     ssize_t put = ::write(fd, bytes, size);
     if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{fd, POLLOUT, 0};  // a terminal handed over with O_NONBLOCK
+      if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+    }
     if (put <= 0) return;
     bytes += put;
     size -= static_cast<std::size_t>(put);
@@ -109,7 +114,17 @@ void onInterrupt(int) {
   wake();
 }
 
+// A signal ignored when the program started (SIGHUP under nohup, SIGINT for a program run
+// in the background by a shell without job control) stays ignored: whoever started the
+// program asked for that. Only the program itself could have set another disposition
+// since, and it sets none but its handlers, so the disposition now is the one found.
+bool ignoredAtStart(int signal) {
+  struct sigaction current {};
+  return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 void install(int signal, void (*handler)(int), int flags = 0) {
+  if (ignoredAtStart(signal)) return;
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
@@ -129,7 +144,8 @@ bool sameDevice(int a, int b) {
 
 }  // namespace
 
-std::unique_ptr<Terminal> Terminal::open(bool inputIsTerminal, bool outputIsTerminal) {
+std::unique_ptr<Terminal> Terminal::open(bool inputIsTerminal, bool outputIsTerminal,
+                                         ByteOutput& standardOutput) {
   int screenFd = -1;
   bool owns = false;
   if (outputIsTerminal) {
@@ -143,7 +159,7 @@ std::unique_ptr<Terminal> Terminal::open(bool inputIsTerminal, bool outputIsTerm
   } else {
     return nullptr;
   }
-  std::unique_ptr<Terminal> terminal(new Terminal(screenFd, inputIsTerminal));
+  std::unique_ptr<Terminal> terminal(new Terminal(screenFd, inputIsTerminal, standardOutput));
   terminal->ownsScreenFd_ = owns;
   return terminal;
 }
@@ -155,8 +171,11 @@ TerminalSize Terminal::currentSize() const {
   return size_;
 }
 
-Terminal::Terminal(int screenFd, bool keyboard)
-    : screenFd_(screenFd), keyboard_(keyboard), output_(screenFd) {
+Terminal::Terminal(int screenFd, bool keyboard, ByteOutput& standardOutput)
+    : screenFd_(screenFd),
+      keyboard_(keyboard),
+      ownOutput_(screenFd == STDOUT_FILENO ? nullptr : std::make_unique<FdOutput>(screenFd)),
+      output_(ownOutput_ ? ownOutput_.get() : &standardOutput) {
   size_ = currentSize();
   std::setlocale(LC_CTYPE, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
@@ -195,9 +214,19 @@ Terminal::Terminal(int screenFd, bool keyboard)
 }
 
 Terminal::~Terminal() {
-  restoreModes();
+  // Bytes that cannot be sent now are lost either way.
+  try {
+    output_->flush();
+  } catch (const OutputFailure&) {
+  }
+  if (!handedBack_) {
+    int index = signals.leaveIndex;
+    writeAll(screenFd_, signals.leave[index], signals.leaveSize[index]);
+    signals.leaveSize[0] = signals.leaveSize[1] = 0;
+  }
+  restoreModes();  // nothing is pending by now, so nothing can fail
   for (int signal : {SIGINT, SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH})
-    std::signal(signal, SIG_DFL);
+    if (!ignoredAtStart(signal)) std::signal(signal, SIG_DFL);
   signals.keyboardFd = -1;
   signals.screenFd = -1;
   signals.screenModesFd = -1;
@@ -230,7 +259,8 @@ void Terminal::enterRawMode() {
 }
 
 void Terminal::restoreModes() {
-  output_.flush();
+  output_->flush();
+  handedBack_ = true;
   if (keyboard_ && rawTaken_) {
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
     rawTaken_ = false;

@@ -20,13 +20,16 @@ class Terminal {
  public:
   // The screen is standard output when it is a terminal, otherwise standard input's
   // terminal when that is one; otherwise there is none and this gives null. Throws
-  // std::runtime_error when a terminal is there but cannot be set up.
-  static std::unique_ptr<Terminal> open(bool inputIsTerminal, bool outputIsTerminal);
+  // std::runtime_error when a terminal is there but cannot be set up. `standardOutput` is
+  // the one writer of standard output: a screen there is written through it, so that
+  // what the program wrote before (or writes besides) keeps its order with the screen.
+  static std::unique_ptr<Terminal> open(bool inputIsTerminal, bool outputIsTerminal,
+                                        ByteOutput& standardOutput);
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  ByteOutput& output() { return output_; }
+  ByteOutput& output() { return *output_; }
   // The size found at start-up; the console keeps it for the whole run.
   TerminalSize size() const { return size_; }
   // The size now (after a resize), or the start-up size when it cannot be read.
@@ -42,23 +45,27 @@ class Terminal {
 
   // Takes raw mode on standard input again (after a stop and resume).
   void enterRawMode();
-  // Puts back the settings found at start-up; safe to call more than once.
+  // Puts back the settings found at start-up; safe to call more than once. The screen is
+  // handed back from then on. A terminal destroyed before (on the way out after a failed
+  // write) hands it back itself with the leave bytes.
   void restoreModes();
   // The bytes that hand the screen back, kept ready for a signal handler.
   void setLeaveSequence(const std::string& bytes);
 
  private:
-  Terminal(int screenFd, bool keyboard);
+  Terminal(int screenFd, bool keyboard, ByteOutput& standardOutput);
   int screenFd_;
   bool ownsScreenFd_ = false;
   bool keyboard_;
-  FdOutput output_;
+  std::unique_ptr<FdOutput> ownOutput_;  // for a screen that is not standard output
+  ByteOutput* output_;
   TerminalSize size_;
   bool utf8_ = false;
   bool trueColor_ = false;
   unsigned char erase_ = 127;
   termios saved_{};
   bool rawTaken_ = false;
+  bool handedBack_ = false;
 };
 
 // Signals seen since the last look, set by the handlers and read by the key loop.

@@ -1,6 +1,8 @@
 // The whole program under rough handling. In a real terminal (a tmux pane of 80 x 25): every
 // way out hands the terminal's settings back, a stop and a resize repaint the screen, a paste
-// loses nothing. Through pipes: a megabyte of random input and a closed output end it quietly.
+// loses nothing. Through pipes: a megabyte of random input ends it quietly, a reader that
+// goes away ends it as it ends a filter, output that fails ends it with status 1, and pipes
+// handed over non-blocking lose nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -526,9 +528,22 @@ INSTANTIATE_TEST_SUITE_P(Robustness, Pasted, ::testing::ValuesIn(kPastes),
 // Long enough for a sanitizer build on a slow machine; a healthy run takes a fraction of it.
 constexpr auto kGenerousTimeout = std::chrono::seconds(120);
 
+// How the program's ends of its pipes are handed over.
+struct PipeSetUp {
+  // With O_NONBLOCK set, as some parents leave them.
+  bool nonBlockingInput = false;
+  bool nonBlockingOutput = false;
+  bool sigpipeIgnored = false;  // started with SIGPIPE ignored, as some daemons start programs
+  // Standard output not on the pipe: on this file, opened for writing, or closed. Standard
+  // error closed.
+  const char* outputPath = nullptr;
+  bool outputClosed = false;
+  bool errorsClosed = false;
+};
+
 class PipedProgram {
  public:
-  PipedProgram() {
+  explicit PipedProgram(PipeSetUp setUp = {}) {
     // A write into a pipe the program has closed must fail here, not end the test.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
@@ -539,6 +554,8 @@ class PipedProgram {
     errorsPath_ = errorsPath;
     int in[2], out[2];
     if (errors < 0 || ::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+    if (setUp.nonBlockingInput) ::fcntl(in[0], F_SETFL, ::fcntl(in[0], F_GETFL) | O_NONBLOCK);
+    if (setUp.nonBlockingOutput) ::fcntl(out[1], F_SETFL, ::fcntl(out[1], F_GETFL) | O_NONBLOCK);
     // The environment without NO87, which would add a line to the output.
     std::vector<char*> environment;
     for (char** entry = environ; *entry; ++entry)
@@ -549,11 +566,19 @@ class PipedProgram {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::dup2(in[0], STDIN_FILENO);
-      ::dup2(out[1], STDOUT_FILENO);
-      ::dup2(errors, STDERR_FILENO);
-      // Started as a shell starts it: a closed pipe would end it unless it ignores SIGPIPE.
+      if (setUp.outputPath)
+        ::dup2(::open(setUp.outputPath, O_WRONLY | O_CLOEXEC), STDOUT_FILENO);
+      else if (setUp.outputClosed)
+        ::close(STDOUT_FILENO);
+      else
+        ::dup2(out[1], STDOUT_FILENO);
+      if (setUp.errorsClosed)
+        ::close(STDERR_FILENO);
+      else
+        ::dup2(errors, STDERR_FILENO);
+      // Started as a shell starts it: a closed pipe ends it unless it ignores SIGPIPE.
       struct sigaction fallback {};
-      fallback.sa_handler = SIG_DFL;
+      fallback.sa_handler = setUp.sigpipeIgnored ? SIG_IGN : SIG_DFL;
       ::sigaction(SIGPIPE, &fallback, nullptr);
       ::execve(QUENTALE_BINARY, arguments, environment.data());
       ::_exit(127);
@@ -565,6 +590,7 @@ class PipedProgram {
     output_ = out[0];
     ::fcntl(input_, F_SETFL, ::fcntl(input_, F_GETFL) | O_NONBLOCK);
     ::fcntl(output_, F_SETFL, ::fcntl(output_, F_GETFL) | O_NONBLOCK);
+    if (setUp.outputPath || setUp.outputClosed) closeOutput();
   }
   ~PipedProgram() {
     if (pid_ > 0 && !status_) {
@@ -583,6 +609,14 @@ class PipedProgram {
 
   // Queues bytes for standard input, which is closed once they are written.
   void send(const std::string& bytes) { pending_ += bytes; }
+  // Lets the program run for a while before anything more is sent; with `readingOutput`
+  // false, its output is left in the pipe meanwhile, which fills.
+  void idle(std::chrono::milliseconds time, bool readingOutput) {
+    auto end = std::chrono::steady_clock::now() + time;
+    reading_ = readingOutput;
+    runUntil([&] { return std::chrono::steady_clock::now() >= end; });
+    reading_ = true;
+  }
   void endInput() { endInput_ = true; }
 
   // The reader takes `size` bytes (or what comes before the output ends) and goes away.
@@ -627,7 +661,7 @@ class PipedProgram {
     pollfd waits[2];
     nfds_t count = 0;
     if (input_ >= 0 && !pending_.empty()) waits[count++] = {input_, POLLOUT, 0};
-    if (output_ >= 0) waits[count++] = {output_, POLLIN, 0};
+    if (output_ >= 0 && reading_) waits[count++] = {output_, POLLIN, 0};
     ::poll(waits, count, 20);
     for (nfds_t i = 0; i < count; ++i) {
       if (waits[i].revents == 0) continue;
@@ -661,6 +695,7 @@ class PipedProgram {
   int output_ = -1;
   std::string pending_;
   bool endInput_ = false;
+  bool reading_ = true;
   std::string output_text_;
   std::optional<int> status_;
 };
@@ -712,6 +747,9 @@ struct PipeRun {
   std::string (*input)();
   std::size_t outputTaken;  // bytes the reader takes before it closes its end
   const char* lastLine;     // the output's last line ('#' a hexadecimal digit), or null
+  // How the program ended. A reader that goes away ends it by SIGPIPE, as it ends a filter.
+  const char* end = "exit status 0";
+  bool sigpipeIgnored = false;  // started with SIGPIPE ignored: then status 1
 };
 
 std::ostream& operator<<(std::ostream& out, const PipeRun& run) {
@@ -719,6 +757,7 @@ std::ostream& operator<<(std::ostream& out, const PipeRun& run) {
 }
 
 const char* const kPastEndOfFile = "Input past end of file in module QUENTAL  at address ####:####";
+const char* const kEndedBySigpipe = "ended by signal 13";
 
 const PipeRun kPipeRuns[] = {
     {"AMegabyteOfRandomBytes", [] { return randomBytes(1); }, kReadToTheEnd, nullptr},
@@ -729,15 +768,19 @@ const PipeRun kPipeRuns[] = {
     {"AMegabyteLongAnswerWithoutALineEnd", [] { return refusedAnswers(4, false); }, kReadToTheEnd,
      kPastEndOfFile},
     {"TheExampleWithAReaderThatTakesTenBytes", [] { return std::string(kExampleAnswers); }, 10,
-     nullptr},
+     nullptr, kEndedBySigpipe},
     {"TheExampleWithAReaderThatClosesAtOnce", [] { return std::string(kExampleAnswers); }, 0,
-     nullptr},
+     nullptr, kEndedBySigpipe},
     {"InputEndingEarlyWithAReaderThatClosesAtOnce", [] { return std::string("220000\n8.2\n"); }, 0,
-     nullptr},
+     nullptr, kEndedBySigpipe},
     {"RateZeroWithAReaderThatClosesAtOnce", [] { return std::string("220000\n0\n360\n"); }, 0,
-     nullptr},
+     nullptr, kEndedBySigpipe},
     {"AMegabyteOfRefusedAnswersWithAReaderThatClosesAtOnce", [] { return refusedAnswers(3, true); },
-     0, nullptr},
+     0, nullptr, kEndedBySigpipe},
+    {"TheExampleWithAReaderThatTakesTenBytesAndSigpipeIgnored",
+     [] { return std::string(kExampleAnswers); }, 10, nullptr, "exit status 1", true},
+    {"RateZeroWithAReaderThatClosesAtOnceAndSigpipeIgnored",
+     [] { return std::string("220000\n0\n360\n"); }, 0, nullptr, "exit status 1", true},
 };
 
 // The text between the last two line ends.
@@ -751,9 +794,9 @@ std::string lastLine(const std::string& output) {
 
 class ThroughPipes : public ::testing::TestWithParam<PipeRun> {};
 
-TEST_P(ThroughPipes, EndsQuietlyWithStatusZero) {
+TEST_P(ThroughPipes, EndsQuietly) {
   const PipeRun& run = GetParam();
-  PipedProgram program;
+  PipedProgram program({.sigpipeIgnored = run.sigpipeIgnored});
   ASSERT_TRUE(program.started());
   // The reader goes away before any answer is sent, so that everything the program writes
   // after its first output meets a closed pipe.
@@ -764,7 +807,7 @@ TEST_P(ThroughPipes, EndsQuietlyWithStatusZero) {
   program.endInput();
   std::optional<int> status = program.wait();
   ASSERT_TRUE(status.has_value()) << "the program did not end";
-  EXPECT_EQ(describeWaitStatus(*status), "exit status 0");
+  EXPECT_EQ(describeWaitStatus(*status), run.end);
   EXPECT_EQ(program.errors(), "");
   if (run.outputTaken == kReadToTheEnd) {
     EXPECT_EQ(program.output().rfind("               Q U E N T A L E", 0), 0u)
@@ -777,6 +820,95 @@ TEST_P(ThroughPipes, EndsQuietlyWithStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, ThroughPipes, ::testing::ValuesIn(kPipeRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Output that fails for good ends the run at once with status 1 and one line on standard
+// error (or none, when that fails too).
+struct FailingOutputRun {
+  const char* name;
+  PipeSetUp setUp;
+  const char* errors;
+};
+
+std::ostream& operator<<(std::ostream& out, const FailingOutputRun& run) {
+  return out << run.name;
+}
+
+const FailingOutputRun kFailingOutputRuns[] = {
+    {"OnAFullDisk", {.outputPath = "/dev/full"}, "quentale: write error: No space left on device\n"},
+    {"Closed", {.outputClosed = true}, "quentale: write error: Bad file descriptor\n"},
+    {"OnAFullDiskWithStandardErrorClosed", {.outputPath = "/dev/full", .errorsClosed = true}, ""},
+};
+
+class WithFailingOutput : public ::testing::TestWithParam<FailingOutputRun> {};
+
+TEST_P(WithFailingOutput, TheRunEndsAtOnceWithStatusOne) {
+  PipedProgram program(GetParam().setUp);
+  ASSERT_TRUE(program.started());
+  // More answers than the first flush needs: the program must not go on reading them.
+  program.send(kExampleAnswers);
+  std::optional<int> status = program.wait();
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_EQ(describeWaitStatus(*status), "exit status 1");
+  EXPECT_EQ(program.errors(), GetParam().errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, WithFailingOutput, ::testing::ValuesIn(kFailingOutputRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Pipes handed over with O_NONBLOCK set: answers that come late are waited for, and a
+// reader that comes late gets every byte. The output is that of the same run on ordinary
+// pipes.
+struct NonBlockingRun {
+  const char* name;
+  PipeSetUp setUp;
+  std::string (*input)();
+  std::chrono::milliseconds answersLate;  // the answers are sent after this time
+  std::chrono::milliseconds readerLate;   // the output is first read after this time
+  const char* lastLine;
+};
+
+std::ostream& operator<<(std::ostream& out, const NonBlockingRun& run) {
+  return out << run.name;
+}
+
+const NonBlockingRun kNonBlockingRuns[] = {
+    {"AnswersThatComeLate", {.nonBlockingInput = true}, [] { return std::string(kExampleAnswers); },
+     std::chrono::milliseconds(300), std::chrono::milliseconds(0),
+     "The total interest paid by the time of payment  12  is  17974.6 "},
+    {"AReaderThatComesLate", {.nonBlockingOutput = true}, [] { return refusedAnswers(3, true); },
+     std::chrono::milliseconds(0), std::chrono::milliseconds(300), kPastEndOfFile},
+    {"BothLate", {true, true}, [] { return refusedAnswers(3, true); },
+     std::chrono::milliseconds(300), std::chrono::milliseconds(300), kPastEndOfFile},
+};
+
+class ThroughNonBlockingPipes : public ::testing::TestWithParam<NonBlockingRun> {};
+
+TEST_P(ThroughNonBlockingPipes, NothingIsLostOrCutShort) {
+  const NonBlockingRun& run = GetParam();
+  auto output = [&](PipeSetUp setUp) -> std::optional<std::string> {
+    PipedProgram program(setUp);
+    if (!program.started()) return std::nullopt;
+    program.idle(run.answersLate, true);
+    program.send(run.input());
+    program.endInput();
+    program.idle(run.readerLate, false);
+    std::optional<int> status = program.wait();
+    if (!status) return std::nullopt;
+    EXPECT_EQ(describeWaitStatus(*status), "exit status 0");
+    EXPECT_EQ(program.errors(), "");
+    return program.output();
+  };
+  std::optional<std::string> expected = output({});
+  ASSERT_TRUE(expected) << "the run on ordinary pipes did not end";
+  ASSERT_TRUE(rowMatches(lastLine(*expected), run.lastLine)) << lastLine(*expected);
+  std::optional<std::string> got = output(run.setUp);
+  ASSERT_TRUE(got) << "the run on non-blocking pipes did not end";
+  EXPECT_EQ(got->size(), expected->size());
+  EXPECT_TRUE(*got == *expected) << "last line: \"" << lastLine(*got) << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Robustness, ThroughNonBlockingPipes, ::testing::ValuesIn(kNonBlockingRuns),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

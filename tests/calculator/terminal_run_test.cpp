@@ -1,11 +1,13 @@
 // The program in a real terminal (a tmux pane of 80 x 25): the final screen of the
 // example, every cell bright white on red, the cursor, the key prompt, a break, a
-// signal, and the terminal's settings handed back unchanged on every way out.
+// signal, and the terminal's settings handed back unchanged on every way out; NO87's echo,
+// signals ignored at start, and standard streams closed or elsewhere.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -35,19 +37,31 @@ class TerminalRun : public ::testing::Test {
     char pattern[] = "/tmp/quentale-terminal-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    std::ofstream(dir_ + "/run") << "stty -g > \"$DIR/before\"\n"
-                                    "sh -c 'echo $$ > \"$DIR/pid\"; exec \"$BIN\"'\n"
-                                    "echo $? > \"$DIR/status.new\"\n"
-                                    "stty -g > \"$DIR/after\"\n"
-                                    "mv \"$DIR/status.new\" \"$DIR/status\"\n"
-                                    "exec sleep 600\n";
   }
   void TearDown() override {
     session_.reset();
     if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
   }
 
-  void start(const std::string& environment = "") {
+  // How the shell starts the program: commands run first, redirections of its streams,
+  // and a command its output is piped to.
+  struct Launch {
+    std::string before;
+    std::string redirections;
+    std::string pipedTo;
+  };
+
+  void start(const std::string& environment = "", const Launch& launch = {}) {
+    std::ofstream(dir_ + "/run") << "stty -g > \"$DIR/before\"\n"
+                                 << launch.before << "\n"
+                                 << "{ sh -c 'echo $$ > \"$DIR/pid\"; exec \"$BIN\"' "
+                                 << launch.redirections
+                                 << "; echo $? > \"$DIR/status.new\"; } "
+                                 << (launch.pipedTo.empty() ? "" : "| " + launch.pipedTo)
+                                 << "\n"
+                                    "stty -g > \"$DIR/after\"\n"
+                                    "mv \"$DIR/status.new\" \"$DIR/status\"\n"
+                                    "exec sleep 600\n";
     session_ = std::make_unique<TmuxSession>(
         80, 25,
         "env DIR=" + dir_ + " BIN=" + QUENTALE_BINARY + " " + environment + " sh " + dir_ + "/run");
@@ -178,6 +192,216 @@ TEST_F(TerminalRun, SigtermDuringLineEntryHandsTheTerminalBack) {
   EXPECT_EQ(status(), 128 + SIGTERM);
   expectSettingsRestored();
 }
+
+// ---------------------------------------------------------------------------------------
+// NO87 set: its value is written before the screen is first drawn, whatever it holds, and
+// the dialogue's first frame leaves no trace of it: the example ends on its own screen.
+
+// About 3000 characters: words, tabs and every byte from 128 to 255, in long lines.
+std::string longValue() {
+  std::string value;
+  for (int i = 0; value.size() < 3000; ++i) {
+    value += "word" + std::to_string(i) + (i % 7 == 0 ? "\t" : " ");
+    value += static_cast<char>(128 + i % 128);
+  }
+  return value;
+}
+
+struct No87Value {
+  const char* name;
+  std::string (*value)();
+};
+
+std::ostream& operator<<(std::ostream& out, const No87Value& value) {
+  return out << value.name;
+}
+
+const No87Value kNo87Values[] = {
+    {"AWord", [] { return std::string("hello"); }},
+    {"ThousandsOfCharactersWithTabsAndHighBytes", longValue},
+    // Insert mode, origin mode, a small scrolling region, bold underlined reverse, the
+    // line-drawing set in G0 and in G1, shifted out, the cursor hidden, no auto-wrap; and an
+    // operating-system command left open.
+    {"ControlSequences",
+     [] {
+       return std::string(
+           "\x1b[4h\x1b[?6h\x1b[5;10r\x1b[1;4;7m\x1b(0\x1b)0\x0e\x1b[?25l\x1b[?7lqqqq"
+           "\x1b]2;title");
+     }},
+    {"ADeviceControlStringLeftOpen", [] { return std::string("text\x1bP1$r"); }},
+};
+
+class No87Set : public TerminalRun, public ::testing::WithParamInterface<No87Value> {};
+
+TEST_P(No87Set, TheExampleStillEndsOnItsScreenAllRed) {
+  std::ofstream(dir_ + "/no87") << GetParam().value();
+  start("", {"NO87=$(cat \"$DIR/no87\"); export NO87", "", ""});
+  // A character typed over another, and the function-key row shown on the last row and
+  // hidden again: the terminal must be in the modes the program draws in.
+  ASSERT_TRUE(pane().waitForText(kQuestion1));
+  pane().type("220009");
+  ASSERT_TRUE(pane().waitForText(std::string(kQuestion1) + "220009"));
+  pane().press("Left");
+  pane().type("0");
+  pane().press("Enter");
+  ASSERT_TRUE(pane().waitForText(kQuestion2));
+  pane().press("C-t");
+  EXPECT_TRUE(pane().waitUntil([&] {
+    return trimmed(pane().rows())[24].rfind("1       2       3", 0) == 0;
+  })) << "no function-key row on the last row";
+  pane().press("C-t");
+  answer(kQuestion2, "8.2");
+  answer(kQuestion3, "360");
+  answer(kQuestionJ, "12");
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(trimmed(pane().rows()), kExampleScreen);
+  EXPECT_EQ(pane().cursor(), (std::pair{24, 1}));
+  expectSettingsRestored();
+  expectBrightWhiteOnRed(revealedCells());
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalRun, No87Set, ::testing::ValuesIn(kNo87Values),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// A signal ignored when the program was started (as nohup ignores SIGHUP) stays ignored:
+// sent during line entry, it changes nothing, and the run goes on to its end.
+
+struct IgnoredSignal {
+  const char* name;
+  int signal;
+};
+
+std::ostream& operator<<(std::ostream& out, const IgnoredSignal& ignored) {
+  return out << ignored.name;
+}
+
+const IgnoredSignal kIgnoredSignals[] = {
+    {"HUP", SIGHUP}, {"INT", SIGINT}, {"QUIT", SIGQUIT}, {"TERM", SIGTERM}, {"TSTP", SIGTSTP},
+};
+
+class IgnoredAtStart : public TerminalRun, public ::testing::WithParamInterface<IgnoredSignal> {};
+
+TEST_P(IgnoredAtStart, TheSignalStaysIgnored) {
+  // With job control (-m) the program runs in a process group of its own, whose parent
+  // shell is in the same session, so that a stop signal can stop it.
+  start("", {std::string("set -m; trap '' ") + GetParam().name, "", ""});
+  answer(kQuestion1, "220000");
+  ASSERT_TRUE(pane().waitForText(kQuestion2));
+  pane().type("8.");
+  ASSERT_TRUE(pane().waitForText(std::string(kQuestion2) + "8."));
+  pid_t pid = programPid();
+  ::kill(pid, GetParam().signal);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_FALSE(testing::processGone(pid)) << "the signal ended the program";
+  ASSERT_FALSE(testing::processStopped(pid)) << "the signal stopped the program";
+  pane().type("2");
+  pane().press("Enter");
+  answer(kQuestion3, "360");
+  answer(kQuestionJ, "12");
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(trimmed(pane().rows()), kExampleScreen);
+  expectSettingsRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalRun, IgnoredAtStart, ::testing::ValuesIn(kIgnoredSignals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Standard output elsewhere than the terminal, in ways that make its writes fail. The
+// screen stays on the terminal, the transcript never goes there, and the first failed write
+// ends the run at once with the terminal handed back: one line on standard error and
+// status 1, or for a reader that went away no line and death by SIGPIPE.
+
+struct FailingOutput {
+  const char* name;
+  std::string before;
+  std::string redirections;
+  bool toAReaderThatGoesAway;
+  int status;
+  std::string message;  // the line on standard error, if any
+};
+
+std::ostream& operator<<(std::ostream& out, const FailingOutput& output) {
+  return out << output.name;
+}
+
+const FailingOutput kFailingOutputs[] = {
+    {"Closed", "", ">&-", false, 1, "quentale: write error: Bad file descriptor"},
+    {"OnAFullDisk", "", ">/dev/full", false, 1, "quentale: write error: No space left on device"},
+    {"ToAReaderThatGoesAway", "", "", true, 128 + SIGPIPE, ""},
+    {"ToAReaderThatGoesAwayWithSigpipeIgnored", "trap '' PIPE", "", true, 1, ""},
+};
+
+class OutputThatFails : public TerminalRun, public ::testing::WithParamInterface<FailingOutput> {};
+
+TEST_P(OutputThatFails, EndsTheRunWithTheTerminalHandedBack) {
+  const FailingOutput& output = GetParam();
+  // The reader takes the start of the banner and goes: once "gone" is there, no one holds
+  // the pipe's reading end any more.
+  start("", {output.before, output.redirections,
+             output.toAReaderThatGoesAway
+                 ? "{ head -c 10 > \"$DIR/head\"; exec <&-; touch \"$DIR/gone\"; }"
+                 : ""});
+  programPid();
+  if (output.toAReaderThatGoesAway) {
+    ASSERT_TRUE(pane().waitUntil([&] { return ::access((dir_ + "/gone").c_str(), F_OK) == 0; }));
+  }
+  pane().type("220000\r8.2\r360\r12\r");
+  EXPECT_EQ(status(), output.status);
+  expectSettingsRestored();
+  std::vector<std::string> rows = trimmed(pane().rows());
+  for (const std::string& row : rows)
+    EXPECT_EQ(row.find("Q U E N T A L E"), std::string::npos) << "the transcript is on the screen";
+  std::size_t messageRow = 0;
+  while (messageRow < rows.size() && rows[messageRow].find("quentale:") == std::string::npos)
+    ++messageRow;
+  if (output.message.empty()) {
+    EXPECT_EQ(messageRow, rows.size()) << "a message: " << rows[messageRow];
+    return;
+  }
+  ASSERT_LT(messageRow, rows.size()) << "no message";
+  EXPECT_EQ(rows[messageRow], output.message);
+  // Written after the colours were handed back.
+  std::vector<std::vector<testing::ScreenCell>> cells = pane().cells();
+  ASSERT_FALSE(cells[messageRow].empty());
+  EXPECT_EQ(cells[messageRow][0].foreground + "/" + cells[messageRow][0].background, "/");
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalRun, OutputThatFails, ::testing::ValuesIn(kFailingOutputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Standard input elsewhere: a closed input reads as an empty one, and the run ends with
+// error 62 on the screen as with /dev/null.
+struct EmptyInput {
+  const char* name;
+  std::string redirections;
+};
+
+std::ostream& operator<<(std::ostream& out, const EmptyInput& input) {
+  return out << input.name;
+}
+
+const EmptyInput kEmptyInputs[] = {
+    {"Closed", "<&-"},
+    {"FromDevNull", "</dev/null"},
+};
+
+class InputThatIsEmpty : public TerminalRun, public ::testing::WithParamInterface<EmptyInput> {};
+
+TEST_P(InputThatIsEmpty, EndsWithInputPastEndOfFile) {
+  start("", {"", GetParam().redirections, ""});
+  EXPECT_EQ(status(), 0);
+  std::vector<std::string> rows = trimmed(pane().rows());
+  EXPECT_EQ(rows[12], std::string(kQuestion1).substr(0, std::string(kQuestion1).size() - 1));
+  EXPECT_EQ(rows[13], "Input past end of file in module QUENTAL  at address 1B6E:2046");
+  EXPECT_EQ(rows[14], "");
+  EXPECT_EQ(pane().cursor(), (std::pair{15, 1}));
+  expectSettingsRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalRun, InputThatIsEmpty, ::testing::ValuesIn(kEmptyInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quentale

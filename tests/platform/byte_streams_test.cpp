@@ -1,10 +1,17 @@
-// Byte streams over descriptors: waiting bytes, the end of the input, a closed pipe.
+// Byte streams over descriptors: waiting bytes, the end of the input, descriptors that
+// are not ready yet (O_NONBLOCK), writes that fail.
 #include "platform/byte_streams.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <string>
+#include <thread>
 
 namespace quentale {
 namespace {
@@ -27,19 +34,110 @@ TEST(FdInput, TellsWaitingBytesFromTheEnd) {
   ::close(fds[0]);
 }
 
-TEST(FdOutput, AClosedPipeStopsOutputQuietly) {
-  std::signal(SIGPIPE, SIG_IGN);
+void setNonBlocking(int fd) {
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// A parent may hand the program its input with O_NONBLOCK set: an empty pipe then means
+// "not yet", never the end.
+TEST(FdInput, WaitsForBytesThatComeLateOnANonBlockingPipe) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
+  setNonBlocking(fds[0]);
+  FdInput input(fds[0]);
+  EXPECT_FALSE(input.byteWaiting());
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(::write(fds[1], "12\r", 3), 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::close(fds[1]);
+  });
+  std::string got;
+  while (std::optional<std::uint8_t> byte = input.readByte()) got += static_cast<char>(*byte);
+  writer.join();
+  EXPECT_EQ(got, "12\r");
   ::close(fds[0]);
-  FdOutput output(fds[1]);
-  output.write("lost");
-  output.flush();
-  EXPECT_TRUE(output.failed());
-  output.write("more");  // ignored from now on
-  output.flush();
-  ::close(fds[1]);
 }
+
+// ... and its output with O_NONBLOCK set, to a reader slower than the program: a full
+// pipe means "wait", and nothing is dropped.
+TEST(FdOutput, WaitsForASlowReaderOnANonBlockingPipe) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  setNonBlocking(fds[1]);
+  std::string sent;
+  for (int i = 0; sent.size() < 300000; ++i) sent += std::to_string(i) + ' ';
+  std::string received;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the pipe fills meanwhile
+    char bytes[4096];
+    ssize_t got;
+    while ((got = ::read(fds[0], bytes, sizeof bytes)) > 0) {
+      received.append(bytes, static_cast<std::size_t>(got));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  {
+    FdOutput output(fds[1]);
+    for (std::size_t at = 0; at < sent.size(); at += 1000) output.write(sent.substr(at, 1000));
+    output.flush();
+    EXPECT_FALSE(output.failed());
+  }
+  ::close(fds[1]);
+  reader.join();
+  EXPECT_EQ(received.size(), sent.size());
+  EXPECT_TRUE(received == sent);
+  ::close(fds[0]);
+}
+
+// The first write that fails for good is reported once, with the system's reason; what is
+// written after it is dropped without another report.
+struct FailingOutput {
+  const char* name;
+  int (*open)();  // the descriptor to write to
+  int error;
+};
+
+const FailingOutput kFailingOutputs[] = {
+    {"AFullDisk", [] { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); }, ENOSPC},
+    {"APipeWhoseReaderWentAway",
+     [] {
+       int fds[2];
+       if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+       ::close(fds[0]);
+       return fds[1];
+     },
+     EPIPE},
+    {"ADescriptorOpenOnlyForReading", [] { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); },
+     EBADF},
+};
+
+class FdOutputThatFails : public ::testing::TestWithParam<FailingOutput> {};
+
+TEST_P(FdOutputThatFails, ThrowsOnceWithTheReasonThenDrops) {
+  std::signal(SIGPIPE, SIG_IGN);  // as the program has it
+  int fd = GetParam().open();
+  ASSERT_GE(fd, 0);
+  {
+    FdOutput output(fd);
+    output.write("lost");
+    try {
+      output.flush();
+      ADD_FAILURE() << "the failed write was not reported";
+    } catch (const OutputFailure& failure) {
+      EXPECT_EQ(failure.error(), GetParam().error) << std::strerror(failure.error());
+    }
+    EXPECT_TRUE(output.failed());
+    output.write(std::string(10000, 'x'));  // more than the buffer holds
+    EXPECT_NO_THROW(output.flush());
+    output.write("more");
+  }  // nor when the writer goes
+  ::close(fd);
+  std::signal(SIGPIPE, SIG_DFL);
+}
+
+INSTANTIATE_TEST_SUITE_P(FdOutput, FdOutputThatFails, ::testing::ValuesIn(kFailingOutputs),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MemoryStreams, ReadBackWhatTheyHold) {
   MemoryInput input(std::string("x\0", 2));

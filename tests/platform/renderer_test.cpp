@@ -58,7 +58,9 @@ std::string visible(std::string_view bytes) {
 
 // A terminal that interprets the bytes it is sent: text in UTF-8, CR, LF, BS, BEL, CUP, CUU,
 // CUD, CUF, CUB, ED 2, EL, DECSTBM, SGR, DECTCEM, DECSCUSR, with the deferred wrap at the
-// last column and back colour erase as common terminals have them. Anything else, and anything
+// last column and back colour erase as common terminals have them; and the modes that other
+// output may have left (insert mode IRM, origin mode DECOM, the line-drawing set in G0 or
+// shifted out with SO) with ST, SI, ESC ( B and their resets. Anything else, and anything
 // whose effect differs between terminals (a relative move or a character while a wrap is pending),
 // is recorded as a problem.
 class TerminalModel : public ByteOutput {
@@ -121,6 +123,15 @@ class TerminalModel : public ByteOutput {
     pen = Glyph{" ", 0x123456, 0x654321, true};
     cursorVisible = random() % 2 == 0;
     cursorShape = 2;
+    leaveModes();
+  }
+
+  // Modes that other output can leave behind (a value echoed before the program drew).
+  void leaveModes() {
+    insertMode = true;
+    originMode = true;
+    lineDrawingInG0 = true;
+    shiftedOut = true;
   }
 
   int columns;
@@ -133,6 +144,10 @@ class TerminalModel : public ByteOutput {
   Glyph pen{" "};  // the colours SGR set, given to what is written and erased
   bool cursorVisible = true;
   int cursorShape = 0;
+  bool insertMode = false;
+  bool originMode = false;
+  bool lineDrawingInG0 = false;
+  bool shiftedOut = false;  // G1 in use, which is the line-drawing set here
   int bells = 0;
   int writes = 0;
   std::string received;
@@ -154,10 +169,19 @@ class TerminalModel : public ByteOutput {
   Glyph erased() const { return Glyph{" ", kDefaultColour, pen.background, false}; }
 
   void feed(unsigned char byte) {
+    if (state_ == State::Charset) {
+      lineDrawingInG0 = byte == '0';
+      state_ = State::Ground;
+      return;
+    }
     if (state_ == State::Escape) {
       if (byte == '[') {
         state_ = State::Csi;
         sequence_.clear();
+      } else if (byte == '(') {
+        state_ = State::Charset;
+      } else if (byte == '\\') {
+        state_ = State::Ground;  // ST: ends a control string; none is open here
       } else {
         problem("ESC followed by " + std::to_string(byte));
         state_ = State::Ground;
@@ -204,7 +228,12 @@ class TerminalModel : public ByteOutput {
       pendingWrap = false;
       lineFeed();
     }
-    cell(row, column) = Glyph{text, pen.foreground, pen.background, pen.blink};
+    if (insertMode)
+      for (int c = columns; c > column; --c) cell(row, c) = cell(row, c - 1);
+    // A set other than ASCII shows other glyphs.
+    bool otherSet = text.size() == 1 && (shiftedOut || lineDrawingInG0);
+    cell(row, column) =
+        Glyph{otherSet ? "line-drawing " + text : text, pen.foreground, pen.background, pen.blink};
     if (column == columns)
       pendingWrap = true;  // the cursor stays on the last column until the next character
     else
@@ -232,6 +261,12 @@ class TerminalModel : public ByteOutput {
         return;
       case 0x1B:
         state_ = State::Escape;
+        return;
+      case 0x0E:
+        shiftedOut = true;
+        return;
+      case 0x0F:
+        shiftedOut = false;
         return;
       default:
         problem("control code " + std::to_string(byte));
@@ -281,6 +316,8 @@ class TerminalModel : public ByteOutput {
     if (isPrivate) {
       if (parameters == std::vector<int>{25} && (final == 'h' || final == 'l'))
         cursorVisible = final == 'h';
+      else if (parameters == std::vector<int>{6} && (final == 'h' || final == 'l'))
+        originMode = final == 'h';
       else
         problem("unknown " + whole);
       return;
@@ -296,9 +333,16 @@ class TerminalModel : public ByteOutput {
     if (relative && pendingWrap) problem(whole + " with a wrap pending");
     switch (final) {
       case 'H':
-        row = std::min(count(0, 1), rows);
+        row = originMode ? std::min(top - 1 + count(0, 1), bottom) : std::min(count(0, 1), rows);
         column = std::min(count(1, 1), columns);
         pendingWrap = false;
+        return;
+      case 'h':
+      case 'l':
+        if (parameters == std::vector<int>{4})
+          insertMode = final == 'h';
+        else
+          problem("unknown " + whole);
         return;
       case 'A':
         row = std::max(row >= top ? top : 1, row - count(0, 1));
@@ -333,7 +377,8 @@ class TerminalModel : public ByteOutput {
         if (t < b && b <= rows) {
           top = t;
           bottom = b;
-          row = column = 1;
+          row = originMode ? top : 1;
+          column = 1;
           pendingWrap = false;
         } else {
           problem("bad region " + whole);
@@ -371,7 +416,7 @@ class TerminalModel : public ByteOutput {
     }
   }
 
-  enum class State { Ground, Escape, Csi };
+  enum class State { Ground, Escape, Csi, Charset };
   State state_ = State::Ground;
   std::string sequence_;
   std::string utf8_;
@@ -813,6 +858,25 @@ TEST(Renderer, TheFirstFrameIsPaintedWhole) {
   EXPECT_EQ(differences(stage.terminal, stage.frame(), true), "");
 }
 
+// What was written before the first frame (a value echoed at start-up) may have left any
+// mode on; the first frame sets every one the renderer relies on, whether it starts with a
+// clear or not.
+TEST(Renderer, TheFirstFrameSetsTheModesItReliesOn) {
+  for (bool clearFirst : {true, false}) {
+    SCOPED_TRACE(clearFirst ? "a clear first" : "cells first");
+    Stage stage(RendererOptions{});
+    stage.terminal.leaveModes();
+    stage.terminal.top = 5;
+    stage.terminal.bottom = 10;
+    if (clearFirst) stage.clear(0x4F);
+    stage.write("hello", 0x4F);
+    stage.moveCursor(25, 7);
+    stage.at(25, 3) = Cell{'x', 0x4F};
+    stage.flush();
+    EXPECT_EQ(differences(stage.terminal, stage.frame(), true), "");
+  }
+}
+
 TEST_F(Answering, ARepaintRestoresWhatAnotherProgramWrote) {
   std::mt19937 random(9);
   stage.terminal.scribble(random);
@@ -863,8 +927,10 @@ TEST(Renderer, AClearSetsEveryColourFromAReset) {
     Stage stage(RendererOptions{row.trueColor, true, 80});
     stage.clear(row.attribute);
     stage.renderer.flush();
+    // After the modes the first frame sets (ST, SI, ESC ( B, IRM and DECOM off).
     EXPECT_EQ(visible(stage.terminal.received),
-              visible(std::string(row.sgr) + "\x1b[1;24r\x1b[2J"));
+              visible(std::string("\x1b\\\x0f\x1b(B\x1b[4l\x1b[?6l") + row.sgr +
+                      "\x1b[1;24r\x1b[2J"));
     EXPECT_EQ(cellDifferences(stage.terminal, stage.frame(), true), "");
   }
 }

@@ -1,0 +1,25 @@
+// The process's standard descriptors from start to end: the ones found closed are filled
+// before anything else opens a descriptor, SIGPIPE is taken over for the run, and output
+// that failed for good ends the process as it ends a filter.
+#pragma once
+
+#include "platform/byte_streams.h"
+
+namespace quentale {
+
+// At the very start. Each of descriptors 0, 1 and 2 that is closed gets /dev/null, opened
+// read-only: a descriptor the program opens itself (the terminal by name, the signal
+// wake-up pipe) can then never take their numbers, a closed input reads as empty, and a
+// write to a closed output or error stream fails. SIGPIPE is ignored for the run, so that
+// a reader that went away is a failed write (handled below), not a death in the middle of
+// a frame; whether it was ignored already is noted.
+void takeOverStandardStreams();
+
+// The end after a write failed for good; the terminal must already be handed back. Says
+// so once on standard error ("quentale: write error: " and the system's text) and gives
+// the exit status, 1. A reader that went away (EPIPE) gets no message: the process dies
+// by SIGPIPE, as a filter does, unless it was started with SIGPIPE ignored; then it ends
+// silently with status 1.
+int endAfterOutputFailure(const OutputFailure& failure);
+
+}  // namespace quentale
