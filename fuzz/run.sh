@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 BUILD=${FUZZ_BUILD:-build-fuzz}
 CXX_FOR_FUZZ=${FUZZ_CXX:-clang++}
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-TARGETS="number_reader line_editor dialogue"
+TARGETS="number_reader line_editor key_decoder dialogue"
 
 if ! command -v "$CXX_FOR_FUZZ" >/dev/null 2>&1; then
   echo "fuzz: $CXX_FOR_FUZZ not found (on Debian: apt-get install clang libclang-rt-14-dev)" >&2
