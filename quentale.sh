@@ -43,10 +43,11 @@ install_packages() {
     echo "  apt-get update && apt-get install -y --no-install-recommends $need" >&2
     exit 1
   fi
+  # Nothing of the standard input goes to apt: it may hold the program's answers.
   echo "quentale.sh: installing $need"
-  $as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  $as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q </dev/null
   # shellcheck disable=SC2086 # one word per package
-  $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $need
+  $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $need </dev/null
 }
 
 command=${1:-}
