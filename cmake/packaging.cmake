@@ -92,3 +92,11 @@ if(BUILD_TESTING AND NOT QUENTALE_SANITIZE)
                    ${PROJECT_BINARY_DIR} "${QUENTALE_FALLBACK_DEPENDS}")
   set_tests_properties(packaging PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
+
+# The manual page: lint clean in mandoc and groff, 80 columns wide, its example true.
+if(BUILD_TESTING AND NOT QUENTALE_SANITIZE)
+  add_test(NAME manual_page
+           COMMAND sh ${PROJECT_SOURCE_DIR}/tests/docs/manual_page_test.sh
+                   ${PROJECT_SOURCE_DIR}/docs/quentale.1 $<TARGET_FILE:quentale>)
+  set_tests_properties(manual_page PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+endif()
