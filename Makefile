@@ -30,11 +30,11 @@ build:
 	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The program (and its installed documents) alone: a build folder configured here for the
-# first time leaves the tests out, so that building needs no test tools.
+# The program alone: a build folder configured here for the first time leaves the tests
+# out, so that building needs no test tools.
 program:
 	cmake -S . -B $(BUILD) $$([ -f $(BUILD)/CMakeCache.txt ] || echo -DBUILD_TESTING=OFF) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) --target quentale quentale_documents -j $(JOBS)
+	cmake --build $(BUILD) --target quentale -j $(JOBS)
 
 run: program
 	./$(BUILD)/quentale
@@ -74,6 +74,7 @@ bench:
 # and the changelog under $(PREFIX); DESTDIR is honoured. The files installed are kept in
 # a list of their own, since packing the build rewrites CMake's install_manifest.txt.
 install: program
+	cmake --build $(BUILD) --target quentale_documents
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 	cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
 
