@@ -3,7 +3,7 @@
 # it needs when they are missing, then runs its make target.
 #   ./quentale.sh run        what building the program needs, then make run
 #   ./quentale.sh test       that and what the tests need, then make test
-#   ./quentale.sh packages run|test    the install step alone (CI uses it)
+#   ./quentale.sh packages run|test    the install step alone
 # Packages are installed as root, or through sudo -n where that works without a password;
 # otherwise the script prints the install line to run and stops.
 set -eu
@@ -32,6 +32,7 @@ missing() {
 
 install_packages() {
   need=$(missing "$@")
+  need=${need% }
   [ -n "$need" ] || return 0
   if [ "$(id -u)" -eq 0 ]; then
     as_root=
