@@ -43,6 +43,12 @@ string(REPLACE "\n" "\n " QUENTALE_LICENSE_TEXT "${QUENTALE_LICENSE_TEXT}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/copyright.in ${quentale_documents}/copyright @ONLY)
 
 install(TARGETS quentale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The compilers' names in .comment are of no use in an installed program; Debian's own
+# packages drop the section when they strip.
+if(CMAKE_OBJCOPY)
+  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quentale\")")
+endif()
 install(FILES ${quentale_documents}/quentale.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The README shows docs/screen.svg, so the picture goes beside it under the same name.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${quentale_documents}/copyright
