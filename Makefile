@@ -1,31 +1,54 @@
-# Two commands for a fresh machine: `make run` builds and starts the program; `make test`
-# builds and passes every test: the unit and end-to-end tests, the unit tests again with
-# the address and undefined-behaviour sanitizers, and a short run of each fuzz target.
+# The project's make targets. `make run` builds the program alone and starts it; `make test`
+# builds and runs every part of the tests and ends with one verdict line for the whole run.
+# On a fresh Debian machine, ./quentale.sh installs what these need first.
 BUILD := build
 SANITIZE_BUILD := build-sanitize
 FUZZ_BUILD := build-fuzz
 BENCH_BUILD := build-bench
 PACKAGE_BUILD := build-package
+TEST_LOGS := build-test-logs
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-.PHONY: all build run test sanitize fuzz fuzz-check bench install package clean
+# No "Entering directory" lines from this make, its sub-makes or CMake's makefiles.
+MAKEFLAGS += --no-print-directory
+
+# One part of `make test`: tools/test_part.sh NAME COMMAND... runs the command with its output
+# kept in $(TEST_LOGS), shows that output only when the part fails, prints the part's own
+# result line and adds its counts to the run's tally.
+PART = sh tools/test_part.sh $(TEST_LOGS)
+
+.PHONY: all build program run test unit-tests sanitize fuzz fuzz-check bench install uninstall \
+	package clean
 
 all: build
 
+# Everything, tests included.
 build:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program alone: a build folder configured here for the first time leaves the tests
+# out, so that building needs no test tools.
+program:
+	cmake -S . -B $(BUILD) $$([ -f $(BUILD)/CMakeCache.txt ] || echo -DBUILD_TESTING=OFF) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) --target quentale -j $(JOBS)
+
+run: program
 	./$(BUILD)/quentale
 
-test: build
+# Every part runs, even after one has failed; the last line is the verdict of the run.
+test:
+	@sh tools/test_part.sh $(TEST_LOGS) --start
+	@$(PART) "unit and terminal tests" $(MAKE) unit-tests
+	@$(PART) "sanitizer run" $(MAKE) sanitize
+	@$(PART) "fuzz replay" $(MAKE) fuzz-check
+	@sh tools/test_part.sh $(TEST_LOGS) --verdict
+
+unit-tests: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	$(MAKE) sanitize
-	$(MAKE) fuzz-check
 
 # The unit tests again, built with the address and undefined-behaviour sanitizers.
 sanitize:
@@ -47,9 +70,18 @@ bench:
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	sh bench/run.sh $(BENCH_BUILD)
 
-# bin/quentale, the manual page and the README under $(PREFIX) (DESTDIR is honoured).
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# bin/quentale (stripped), the manual page, the README with its picture, the copyright file
+# and the changelog under $(PREFIX); DESTDIR is honoured. The files installed are kept in
+# a list of their own, since packing the build rewrites CMake's install_manifest.txt.
+install: program
+	cmake --build $(BUILD) --target quentale_documents
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+	cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
+
+# Removes the files the last `make install` from $(BUILD) put there, and the folders of
+# its own it leaves empty (give the same DESTDIR).
+uninstall:
+	sh cmake/uninstall.sh $(BUILD)/installed-files.txt
 
 # The Debian package, from an optimised build: $(PACKAGE_BUILD)/quentale_*.deb
 package:
@@ -58,4 +90,4 @@ package:
 	cd $(PACKAGE_BUILD) && cpack
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(PACKAGE_BUILD) $(TEST_LOGS)

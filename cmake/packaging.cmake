@@ -1,11 +1,60 @@
-# Installing quentale (the program, its manual page, the README) and packing the installed
-# tree into a Debian package with CPack; also registers the test that unpacks that package
-# and runs the program from it. Included by the top CMakeLists.txt after include(CTest).
+# Installing quentale (the program, its manual page, the README with its picture, the
+# copyright file and the changelog) and packing the installed tree into a Debian package
+# with CPack; also registers the test that unpacks that package and checks it. Included by
+# the top CMakeLists.txt after include(CTest).
 include(GNUInstallDirs)
 
+# The documents as a Debian package holds them: the manual page and the changelog
+# compressed with gzip -9n, and the copyright file made from LICENSE.
+set(quentale_documents ${PROJECT_BINARY_DIR}/documents)
+foreach(document quentale.1 changelog)
+  add_custom_command(
+    OUTPUT ${quentale_documents}/${document}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${quentale_documents}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${PROJECT_SOURCE_DIR}/docs/${document}
+            -DOUTPUT=${quentale_documents}/${document}.gz -P ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/${document} ${PROJECT_SOURCE_DIR}/cmake/gzip.cmake
+    VERBATIM)
+endforeach()
+add_custom_target(quentale_documents ALL
+                  DEPENDS ${quentale_documents}/quentale.1.gz ${quentale_documents}/changelog.gz)
+
+# The changelog's newest entry names the version being packed.
+file(STRINGS ${PROJECT_SOURCE_DIR}/docs/changelog quentale_changelog_top LIMIT_COUNT 1)
+if(NOT quentale_changelog_top MATCHES "^quentale \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "docs/changelog does not begin with version ${PROJECT_VERSION}")
+endif()
+
+# The copyright file in Debian's machine-readable form: the holder and the licence text
+# of LICENSE (the MIT licence, which Debian names Expat), each text line indented by one
+# blank and each empty line written as " .".
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE quentale_license)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" quentale_copyright_line "${quentale_license}")
+set(QUENTALE_COPYRIGHT "${CMAKE_MATCH_1}")
+string(FIND "${quentale_license}" "Permission is hereby granted" quentale_license_start)
+if(NOT QUENTALE_COPYRIGHT OR quentale_license_start LESS 0)
+  message(FATAL_ERROR "LICENSE has no copyright line or no licence text")
+endif()
+string(SUBSTRING "${quentale_license}" ${quentale_license_start} -1 QUENTALE_LICENSE_TEXT)
+string(STRIP "${QUENTALE_LICENSE_TEXT}" QUENTALE_LICENSE_TEXT)
+string(REPLACE "\n\n" "\n.\n" QUENTALE_LICENSE_TEXT "${QUENTALE_LICENSE_TEXT}")
+string(REPLACE "\n" "\n " QUENTALE_LICENSE_TEXT "${QUENTALE_LICENSE_TEXT}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/copyright.in ${quentale_documents}/copyright @ONLY)
+
 install(TARGETS quentale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/quentale.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The compilers' names in .comment are of no use in an installed program; Debian's own
+# packages drop the section when they strip.
+if(CMAKE_OBJCOPY)
+  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quentale\")")
+endif()
+install(FILES ${quentale_documents}/quentale.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The README shows docs/screen.svg, so the picture goes beside it under the same name.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${quentale_documents}/copyright
+              ${quentale_documents}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/screen.svg DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quentale)
@@ -29,13 +78,15 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # The shared libraries the program links, as dpkg-shlibdeps works them out (CPack finds
 # the executables with `file`); a fixed list where either tool is missing, as on a machine
-# without Debian's dpkg-dev.
+# without Debian's dpkg-dev. The list is what dpkg-shlibdeps gives for the program built
+# with Debian 12's g++; the package test checks the two agree.
+set(QUENTALE_FALLBACK_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.3.1), libstdc++6 (>= 11)")
 find_program(QUENTALE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(QUENTALE_FILE_COMMAND file)
 if(QUENTALE_DPKG_SHLIBDEPS AND QUENTALE_FILE_COMMAND)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0), libstdc++6 (>= 5)")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${QUENTALE_FALLBACK_DEPENDS}")
 endif()
 include(CPack)
 
@@ -44,6 +95,14 @@ include(CPack)
 if(BUILD_TESTING AND NOT QUENTALE_SANITIZE)
   add_test(NAME packaging
            COMMAND sh ${PROJECT_SOURCE_DIR}/tests/packaging/package_test.sh ${CMAKE_CPACK_COMMAND}
-                   ${PROJECT_BINARY_DIR})
+                   ${PROJECT_BINARY_DIR} "${QUENTALE_FALLBACK_DEPENDS}")
   set_tests_properties(packaging PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+endif()
+
+# The manual page: lint clean in mandoc and groff, 80 columns wide, its example true.
+if(BUILD_TESTING AND NOT QUENTALE_SANITIZE)
+  add_test(NAME manual_page
+           COMMAND sh ${PROJECT_SOURCE_DIR}/tests/docs/manual_page_test.sh
+                   ${PROJECT_SOURCE_DIR}/docs/quentale.1 $<TARGET_FILE:quentale>)
+  set_tests_properties(manual_page PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 endif()

@@ -20,6 +20,7 @@ cmake --build "$BUILD" -j "$JOBS"
 
 mode=${1:-check}
 mkdir -p "$BUILD/crashes"
+passed=0
 for target in $TARGETS; do
   seeds=fuzz/corpus/$target
   case $mode in
@@ -33,9 +34,11 @@ for target in $TARGETS; do
       if "$BUILD/${target}_fuzzer" -runs=2000 -seed=1 -timeout=10 \
         -artifact_prefix="$BUILD/crashes/$target-" "$scratch" "$seeds" >"$log" 2>&1; then
         echo "fuzz: $target passed its corpus and 2000 runs"
+        passed=$((passed + 1))
       else
         tail -n 60 "$log" >&2
         echo "fuzz: $target FAILED (log: $log)" >&2
+        echo "$passed passed, 1 failed"
         exit 1
       fi
       ;;
@@ -53,3 +56,4 @@ for target in $TARGETS; do
       ;;
   esac
 done
+[ "$mode" != check ] || echo "$passed passed, 0 failed"

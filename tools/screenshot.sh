@@ -1,6 +1,7 @@
 #!/bin/sh
 # The README picture: runs the example dialogue (220000, 8.2, 360, 12) in a tmux pane of
-# 80 x 25, captures the screen the program leaves, and turns it into docs/screen.svg.
+# 80 x 25, captures the screen once J's answer is typed, before Enter (the last line end
+# scrolls the title off the top), and turns it into docs/screen.svg.
 #   tools/screenshot.sh [QUENTALE [OUTPUT]]   (defaults build/quentale, docs/screen.svg)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,9 +38,9 @@ wait_for() {
 }
 
 # Waits for the question ending in PROMPT, then types ANSWER key by key, each key once the
-# last one shows after the prompt's blank, then Enter. (The capture drops trailing blanks,
-# so the blank is not part of PROMPT.)
-answer() {
+# last one shows after the prompt's blank. (The capture drops trailing blanks, so the blank
+# is not part of PROMPT.) answer then presses Enter.
+type_answer() {
   prompt=$1
   rest=$2
   typed=
@@ -51,13 +52,18 @@ answer() {
     tmux -L "$socket" send-keys -l -t 0 -- "$key"
     wait_for "$prompt $typed"
   done
+}
+answer() {
+  type_answer "$@"
   tmux -L "$socket" send-keys -t 0 Enter
 }
 
 answer "e.g., 220000)?" 220000
 answer "if you mean 8.2%)?" 8.2
 answer "will you make?" 360
-answer "input 0. Input?" 12
+type_answer "input 0. Input?" 12
+tmux -L "$socket" capture-pane -p -e -t 0 >"$scratch/screen"
+tmux -L "$socket" send-keys -t 0 Enter
 
 tries=0
 until [ -e "$scratch/ended" ]; do
@@ -68,9 +74,8 @@ until [ -e "$scratch/ended" ]; do
   fi
   sleep 0.05
 done
-tmux -L "$socket" capture-pane -p -e -t 0 >"$scratch/screen"
 mkdir -p "$(dirname "$output")"
 python3 "$root/tools/screen_to_svg.py" --columns 80 --rows 25 --background 41 \
-  --title "quentale in an 80 x 25 terminal at the end of the example dialogue" \
+  --title "quentale in an 80 x 25 terminal, the example dialogue at its last answer" \
   <"$scratch/screen" >"$output"
 echo "tools/screenshot.sh: wrote $output"

@@ -1,10 +1,15 @@
 #!/bin/sh
 # Packs a build into its .deb in a scratch folder, unpacks it there and runs the piped
 # example with the unpacked program: the run must end with the interest line and status 0.
-#   package_test.sh CPACK BUILD_DIR      (exit 77: skipped, dpkg-deb is missing)
+# The package must hold what Debian's tools ask of one (lintian, where it is installed),
+# depend on what the program links, and `make install` must put a stripped program and
+# the documents in place, and `make uninstall` take them away again.
+#   package_test.sh CPACK BUILD_DIR FALLBACK_DEPENDS   (exit 77: skipped, no dpkg-deb)
 set -u
 cpack=$1
 build=$2
+fallback_depends=$3
+source=$(cd "$(dirname "$0")/../.." && pwd)
 
 fail() {
   echo "package test: $*" >&2
@@ -31,8 +36,61 @@ done
 dpkg-deb -x "$deb" "$scratch/root" || fail "dpkg-deb -x failed"
 root=$scratch/root/usr
 [ -x "$root/bin/quentale" ] || fail "usr/bin/quentale is missing"
-[ -s "$root/share/man/man1/quentale.1" ] || fail "usr/share/man/man1/quentale.1 is missing"
-[ -s "$root/share/doc/quentale/README.md" ] || fail "usr/share/doc/quentale/README.md is missing"
+
+# The documents where Debian looks for them; the README's picture beside it, as it links it.
+doc=$root/share/doc/quentale
+for file in share/man/man1/quentale.1.gz share/doc/quentale/README.md \
+  share/doc/quentale/docs/screen.svg share/doc/quentale/copyright \
+  share/doc/quentale/changelog.gz; do
+  [ -s "$root/$file" ] || fail "usr/$file is missing"
+done
+# gzip -9n: no name (flag byte 0), no time (four zero bytes) and the slowest compression
+# (extra-flags byte 2) in the header.
+for file in "$root/share/man/man1/quentale.1.gz" "$doc/changelog.gz"; do
+  header=$(od -An -tu1 -N9 "$file" | tr -s ' ' | sed 's/^ //')
+  [ "$header" = "31 139 8 0 0 0 0 0 2" ] || fail "$file is not compressed with gzip -9n: $header"
+done
+gzip -dc "$root/share/man/man1/quentale.1.gz" | cmp -s - "$source/docs/quentale.1" ||
+  fail "the packed manual page is not docs/quentale.1"
+# The copyright file holds the holder and every line of the licence.
+grep -q '^Copyright: .*The quentale authors$' "$doc/copyright" || fail "copyright: no holder"
+sed -n '/^Permission/,$p' "$source/LICENSE" | sed 's/^$/./; s/^/ /' >"$scratch/license"
+sed -n '/^ Permission/,$p' "$doc/copyright" | cmp -s - "$scratch/license" ||
+  fail "the copyright file does not hold the text of LICENSE"
+version=$(dpkg-deb -f "$deb" Version)
+gzip -dc "$doc/changelog.gz" | head -n 1 | grep -q "^quentale ($version) " ||
+  fail "the changelog's newest entry is not version $version"
+
+# Without dpkg-shlibdeps the package depends on a fixed list: it must name the libraries
+# the tool finds for this program, each at least at the version found (an optimised build
+# can need a later one than this build does).
+if command -v dpkg-shlibdeps >/dev/null 2>&1; then
+  mkdir -p "$scratch/shlibdeps/debian"
+  : >"$scratch/shlibdeps/debian/control"
+  found=$(cd "$scratch/shlibdeps" && dpkg-shlibdeps -O "$root/bin/quentale" 2>/dev/null |
+    sed -n 's/^shlibs:Depends=//p')
+  [ -n "$found" ] || fail "dpkg-shlibdeps found no dependencies"
+  # One "name version" line per library, sorted by name.
+  as_lines() { printf '%s\n' "$1" | tr ',' '\n' | sed 's/^ *//; s/ *(>= */ /; s/)$//' | sort; }
+  as_lines "$found" >"$scratch/found"
+  as_lines "$fallback_depends" >"$scratch/fallback"
+  [ "$(cut -d' ' -f1 "$scratch/found")" = "$(cut -d' ' -f1 "$scratch/fallback")" ] ||
+    fail "the fallback Depends \"$fallback_depends\" names other libraries than \"$found\""
+  paste -d' ' "$scratch/found" "$scratch/fallback" | while read -r name needed _ given; do
+    dpkg --compare-versions "${given:-0}" ge "${needed:-0}" ||
+      fail "the fallback Depends has $name $given, the program needs $needed"
+  done || exit 1
+fi
+
+if command -v lintian >/dev/null 2>&1; then
+  lintian -I "$deb" >"$scratch/lintian" 2>&1
+  # Errors, warnings and the hardening notes; "running with root privileges" is no tag.
+  if grep -E '^(E|W): |^I: [^ ]+ hardening-' "$scratch/lintian" >&2; then
+    fail "lintian reports the tags above"
+  fi
+else
+  echo "package test: lintian is not installed; the package was not linted"
+fi
 
 printf '220000\n8.2\n360\n12\n' >"$scratch/answers"
 "$root/bin/quentale" <"$scratch/answers" >"$scratch/output"
@@ -45,4 +103,24 @@ tail -n 1 "$scratch/output" | cmp -s - "$scratch/last" || {
   tail -n 3 "$scratch/output" >&2
   fail "the piped example does not end with the interest line"
 }
-echo "package test: $(basename "$deb") unpacks and runs the piped example"
+
+# make install's tree (cmake --install --strip) under a scratch DESTDIR, with its own
+# manifest so that the build folder's record of a real install stays as it is; then the
+# uninstall make uninstall does, which must leave nothing behind.
+dest=$scratch/dest
+DESTDIR=$dest cmake -DCMAKE_INSTALL_PREFIX=/usr/local -DCMAKE_INSTALL_DO_STRIP=1 \
+  -DCMAKE_INSTALL_COMPONENT=Unspecified -P "$build/cmake_install.cmake" >"$scratch/install.log" 2>&1 ||
+  { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
+manifest=$build/install_manifest_Unspecified.txt
+installed=$dest/usr/local
+[ -x "$installed/bin/quentale" ] || fail "install: bin/quentale is missing"
+readelf -S "$installed/bin/quentale" | grep -q '\.symtab' && fail "install: bin/quentale is not stripped"
+[ -s "$installed/share/doc/quentale/docs/screen.svg" ] || fail "install: the README's picture is missing"
+[ -s "$installed/share/man/man1/quentale.1.gz" ] || fail "install: the manual page is missing"
+DESTDIR=$dest sh "$source/cmake/uninstall.sh" "$manifest" >"$scratch/uninstall.log" 2>&1 ||
+  { cat "$scratch/uninstall.log" >&2; fail "uninstall failed"; }
+left=$(find "$dest" -type f; find "$dest" -depth -type d -name quentale)
+[ -z "$left" ] || fail "uninstall left: $left"
+
+echo "package test: $(basename "$deb") is complete, lints clean and runs the piped example;" \
+  "install and uninstall leave nothing behind"
