@@ -31,10 +31,10 @@ std::string readFile(const std::string& path) {
 class TerminalRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    char pattern[] = "/tmp/quentale-terminal-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    if (std::string skipped = testing::terminalTestsSkipped(); !skipped.empty())
+      GTEST_SKIP() << skipped;
+    dir_ = testing::newTestFolder();
+    ASSERT_FALSE(dir_.empty());
     std::ofstream(dir_ + "/run") << "stty -g > \"$DIR/before\"\n"
                                     "sh -c 'echo $$ > \"$DIR/pid\"; exec \"$BIN\"'\n"
                                     "echo $? > \"$DIR/status.new\"\n"
