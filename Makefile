@@ -11,7 +11,7 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-.PHONY: all build run test sanitize fuzz fuzz-check bench install package clean
+.PHONY: all build run test sanitize fuzz fuzz-check bench install package clean stress
 
 all: build
 
@@ -40,6 +40,12 @@ fuzz-check:
 # Each fuzz target for FUZZ_SECONDS seconds (make fuzz FUZZ_SECONDS=600).
 fuzz:
 	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) ./fuzz/run.sh fuzz
+
+# The program typed into in many tmux panes side by side, STRESS_RUNS runs (`make test`
+# runs a short one): any run that stalls or ends on a wrong screen fails it.
+STRESS_RUNS ?= 5000
+stress: build
+	./$(BUILD)/tests/typing_stress --runs $(STRESS_RUNS) --jobs $(JOBS) --seconds 3600
 
 # Benchmarks of an optimised build: tables of goals, never a pass or fail on timing.
 bench:
