@@ -26,7 +26,8 @@ std::string terminalTestsSkipped();
 
 class TmuxSession {
  public:
-  TmuxSession(int width, int height, const std::string& command);
+  // `options`: more lines for the server's configuration ("set -g remain-on-exit on").
+  TmuxSession(int width, int height, const std::string& command, const std::string& options = "");
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;

@@ -173,11 +173,13 @@ std::string shellOutput(const std::string& command) {
   return output;
 }
 
-TmuxSession::TmuxSession(int width, int height, const std::string& command) {
+TmuxSession::TmuxSession(int width, int height, const std::string& command,
+                         const std::string& options) {
   static std::atomic<int> sessions{0};
   socket_ = serverFolder() + "/" + std::to_string(sessions++);
   std::string config = socket_ + ".conf";
-  std::ofstream(config) << "set -g status off\nset -g escape-time 0\nset -g history-limit 0\n";
+  std::ofstream(config) << "set -g status off\nset -g escape-time 0\nset -g history-limit 0\n"
+                        << options << "\n";
   tmux("-f " + config + " new-session -d -x " + std::to_string(width) + " -y " +
        std::to_string(height) + " " + quote(command));
   std::remove(config.c_str());

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,9 +43,10 @@ const char* const kQuestions[] = {kQuestion1, kQuestion2, kQuestion3, kQuestionJ
 constexpr auto kEndWithin = std::chrono::seconds(8);
 
 enum class Start {
-  Shown,    // the first answer waits for the first question like the others
-  Racing,   // the first answer is typed as soon as the pane exists, while the program starts
-  HeldBack  // the first answer is typed before the program starts, in the shell's modes
+  Shown,     // the first answer waits for the first question like the others
+  Racing,    // the first answer is typed as soon as the pane exists, while the program starts
+  HeldBack,  // the first answer is typed before the program starts, in the shell's modes
+  Direct     // the program is the pane's own command, started as the pane is made; racing
 };
 
 struct Answer {
@@ -61,7 +63,7 @@ struct Plan {
 };
 
 std::string describe(const Plan& plan) {
-  static const char* const kStarts[] = {"shown", "racing", "held back"};
+  static const char* const kStarts[] = {"shown", "racing", "held back", "direct"};
   std::ostringstream text;
   text << "start " << kStarts[static_cast<int>(plan.start)];
   for (const Answer& answer : plan.answers)
@@ -89,7 +91,10 @@ Plan randomPlan(std::mt19937& random) {
   };
   Plan plan;
   int start = static_cast<int>(random() % 10);
-  plan.start = start < 6 ? Start::Shown : start < 8 ? Start::Racing : Start::HeldBack;
+  plan.start = start < 5   ? Start::Shown
+               : start < 7 ? Start::Racing
+               : start < 8 ? Start::HeldBack
+                           : Start::Direct;
   for (Answer& answer : plan.answers) {
     answer.waitForQuestion = chance(75);
     answer.delayMs = delay();
@@ -108,26 +113,40 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
-bool exists(const std::string& path) {
-  return ::access(path.c_str(), F_OK) == 0;
-}
-
 struct Outcome {
   bool stalled = false;
   bool wrong = false;
   std::string report;
 };
 
+std::string firstLine(std::string text) {
+  return text.substr(0, text.find('\n'));
+}
+
+// The exit status of a process that has ended and not been reaped yet, from the last field
+// of its /proc stat line (tmux sometimes marks a pane dead and is slow to reap it).
+std::string zombieStatus(const std::string& pid) {
+  std::string stat = firstLine(readFile("/proc/" + pid + "/stat"));
+  std::size_t nameEnd = stat.rfind(')');
+  if (pid.empty() || nameEnd == std::string::npos || stat.compare(nameEnd + 2, 1, "Z") != 0)
+    return "";
+  int wait = std::atoi(stat.substr(stat.find_last_of(' ') + 1).c_str());
+  return WIFEXITED(wait) ? std::to_string(WEXITSTATUS(wait))
+                         : "signal " + std::to_string(WTERMSIG(wait));
+}
+
 // What the terminal and the program looked like when the run went wrong.
-std::string evidence(TmuxSession& pane, const std::string& dir) {
+std::string evidence(TmuxSession& pane, const std::string& pid) {
   std::ostringstream text;
-  std::string pid = readFile(dir + "/pid");
-  pid.erase(pid.find_last_not_of('\n') + 1);
   if (!pid.empty()) {
     std::string call = readFile("/proc/" + pid + "/syscall");
     call.erase(call.find_last_not_of('\n') + 1);
-    text << "  program " << pid << " in system call: " << call << " (wchan "
-         << readFile("/proc/" + pid + "/wchan") << ")\n";
+    std::string stat = readFile("/proc/" + pid + "/stat");
+    std::size_t nameEnd = stat.rfind(')');
+    text << "  program " << pid << " state "
+         << (nameEnd != std::string::npos ? stat.substr(nameEnd + 2, 1) : "gone")
+         << ", in system call: " << call << " (wchan " << readFile("/proc/" + pid + "/wchan")
+         << ")\n";
   }
   int fd = ::open(pane.paneTty().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   int unread = -1;
@@ -135,6 +154,10 @@ std::string evidence(TmuxSession& pane, const std::string& dir) {
     ::ioctl(fd, FIONREAD, &unread);
     ::close(fd);
   }
+  text << "  pane: "
+       << firstLine(
+              pane.tmux("display -p -t 0 '#{pane_dead} #{pane_dead_status} #{pane_dead_signal}'"))
+       << "\n";
   text << "  bytes unread on the terminal: " << unread
        << "; its settings: " << pane.terminalSettings() << "\n  screen:\n";
   for (const std::string& row : pane.rows())
@@ -165,9 +188,24 @@ Outcome runOnce(const Plan& plan, std::mt19937& random) {
                                  "mv status.new status\n"
                                  "exec sleep 600\n";
   {
-    TmuxSession pane(
-        80, 25,
-        "env DIR=" + dir + " BIN=" + QUENTALE_BINARY + " TERM=screen-256color sh " + dir + "/run");
+    bool direct = plan.start == Start::Direct;
+    // A pane whose program is its own command stays, dead, once the program has ended.
+    TmuxSession pane(80, 25,
+                     direct ? std::string("env TERM=screen-256color ") + QUENTALE_BINARY
+                            : "env DIR=" + dir + " BIN=" + QUENTALE_BINARY +
+                                  " TERM=screen-256color sh " + dir + "/run",
+                     direct ? "set -g remain-on-exit on" : "");
+    auto programPid = [&] {
+      return firstLine(direct ? pane.tmux("display -p -t 0 '#{pane_pid}'")
+                              : readFile(dir + "/pid"));
+    };
+    // The exit status, or empty while the program runs.
+    auto exitStatus = [&]() -> std::string {
+      if (!direct) return firstLine(readFile(dir + "/status"));
+      if (firstLine(pane.tmux("display -p -t 0 '#{pane_dead}'")) != "1") return "";
+      std::string status = firstLine(pane.tmux("display -p -t 0 '#{pane_dead_status}'"));
+      return status.empty() ? zombieStatus(programPid()) : status;
+    };
     // The window keeps its size: each signal only asks for a repaint.
     std::atomic<bool> typing{true};
     std::thread resizer;
@@ -175,7 +213,7 @@ Outcome runOnce(const Plan& plan, std::mt19937& random) {
       resizer = std::thread([&, seed = random()] {
         std::mt19937 gaps(static_cast<std::mt19937::result_type>(seed));
         while (typing) {
-          std::string pid = readFile(dir + "/pid");
+          std::string pid = programPid();
           if (!pid.empty()) ::kill(static_cast<pid_t>(std::atol(pid.c_str())), SIGWINCH);
           std::this_thread::sleep_for(milliseconds(gaps() % 30));
         }
@@ -185,7 +223,8 @@ Outcome runOnce(const Plan& plan, std::mt19937& random) {
       const Answer& answer = plan.answers[i];
       if (answer.waitForQuestion && !pane.waitForText(kQuestions[i])) {
         outcome.wrong = true;
-        outcome.report = "no question " + std::to_string(i + 1) + "\n" + evidence(pane, dir);
+        outcome.report =
+            "no question " + std::to_string(i + 1) + "\n" + evidence(pane, programPid());
         break;
       }
       std::this_thread::sleep_for(milliseconds(answer.delayMs));
@@ -201,25 +240,25 @@ Outcome runOnce(const Plan& plan, std::mt19937& random) {
     typing = false;
     if (resizer.joinable()) resizer.join();
     if (!outcome.wrong) {
-      bool ended = pane.waitUntil([&] { return exists(dir + "/status"); },
+      bool ended = pane.waitUntil([&] { return !exitStatus().empty(); },
                                   std::chrono::duration_cast<milliseconds>(kEndWithin));
       if (!ended) {
         outcome.stalled = true;
         outcome.report = "no end " + std::to_string(kEndWithin.count()) +
-                         " s after the last Enter\n" + evidence(pane, dir);
+                         " s after the last Enter\n" + evidence(pane, programPid());
       } else {
         std::vector<std::string> rows = pane.rows();
         auto shows = [&](const std::string& text) {
           return std::any_of(rows.begin(), rows.end(),
                              [&](const std::string& row) { return row.find(text) == 0; });
         };
-        std::string status = readFile(dir + "/status");
-        if (status != "0\n" || !shows(std::string(kQuestion3) + "360") ||
+        std::string status = exitStatus();
+        if (status != "0" || !shows(std::string(kQuestion3) + "360") ||
             !shows("Each monthly payment will be 1645.06") ||
             !shows(std::string(kQuestionJ) + "0")) {
           outcome.wrong = true;
           outcome.report =
-              "ended with status " + status + " on another screen\n" + evidence(pane, dir);
+              "ended with status " + status + " on another screen\n" + evidence(pane, "");
         }
       }
     }
