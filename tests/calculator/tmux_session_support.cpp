@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -78,6 +79,37 @@ std::string readWhole(const std::string& path) {
   return text.str();
 }
 
+// One process as /proc shows it.
+struct ProcessEntry {
+  pid_t pid;
+  std::string name;  // the command name, at most 15 characters
+  long long session;
+  long long terminal;  // the controlling terminal's number, 0 for none
+};
+
+std::vector<ProcessEntry> processTable() {
+  std::vector<ProcessEntry> table;
+  DIR* processes = ::opendir("/proc");
+  if (!processes) return table;
+  while (dirent* entry = ::readdir(processes)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    // "pid (command name) state ppid pgrp session tty_nr ...", where the name may itself
+    // hold blanks and parentheses.
+    std::string stat = readWhole(std::string("/proc/") + entry->d_name + "/stat");
+    std::size_t nameStart = stat.find('('), nameEnd = stat.rfind(')');
+    if (nameStart == std::string::npos || nameEnd == std::string::npos) continue;
+    std::stringstream fields(stat.substr(nameEnd + 1));
+    std::string state;
+    long long parent = 0, group = 0;
+    ProcessEntry process{static_cast<pid_t>(std::atol(entry->d_name)),
+                         stat.substr(nameStart + 1, nameEnd - nameStart - 1), 0, 0};
+    if (fields >> state >> parent >> group >> process.session >> process.terminal)
+      table.push_back(process);
+  }
+  ::closedir(processes);
+  return table;
+}
+
 bool onPath(const std::string& tool) {
   const char* path = std::getenv("PATH");
   std::stringstream folders(path ? path : "");
@@ -128,10 +160,27 @@ const std::string& serverFolder() {
       ::dup2(null, STDOUT_FILENO);
       ::dup2(null, STDERR_FILENO);
       for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+      // As the sessions' destructor does: the processes of the panes' sessions, then the
+      // servers.
       const char* script =
+          "folder=$1\n"
           "while read -r line; do :; done\n"
-          "for socket in \"$1\"/*; do [ -S \"$socket\" ] && tmux -S \"$socket\" kill-server; done\n"
-          "rm -rf \"$1\"\n";
+          "sessions=\n"
+          "for socket in \"$folder\"/[0-9]*; do\n"
+          "  [ -S \"$socket\" ] && sessions=\"$sessions $(tmux -S \"$socket\" list-panes -a -F "
+          "'#{pane_pid}')\"\n"
+          "done\n"
+          "for stat in /proc/[0-9]*/stat; do\n"
+          "  { read -r line < \"$stat\"; } 2>/dev/null || continue\n"
+          "  set -- ${line##*)}\n"
+          "  for session in $sessions; do\n"
+          "    if [ \"$4\" = \"$session\" ]; then pid=${stat%/stat}; kill -KILL ${pid#/proc/}; fi\n"
+          "  done\n"
+          "done\n"
+          "for socket in \"$folder\"/[0-9]*; do\n"
+          "  [ -S \"$socket\" ] && tmux -S \"$socket\" kill-server\n"
+          "done\n"
+          "rm -rf \"$folder\"\n";
       ::execl("/bin/sh", "sh", "-c", script, "sh", pattern, static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -186,6 +235,14 @@ TmuxSession::TmuxSession(int width, int height, const std::string& command,
 }
 
 TmuxSession::~TmuxSession() {
+  // Each pane's command leads a session of its own. Ending the server hangs the panes up,
+  // but a process that ignores the hang-up (one started under nohup) would outlive it.
+  std::vector<long long> sessions;
+  for (const std::string& line : splitLines(tmux("list-panes -a -F '#{pane_pid}'")))
+    sessions.push_back(std::atoll(line.c_str()));
+  for (const ProcessEntry& process : processTable())
+    if (std::find(sessions.begin(), sessions.end(), process.session) != sessions.end())
+      ::kill(process.pid, SIGKILL);
   tmux("kill-server");
 }
 
@@ -297,31 +354,13 @@ std::string TmuxSession::terminalSettings() {
 pid_t TmuxSession::processNamed(const std::string& name) {
   struct stat terminal {};
   if (::stat(paneTty().c_str(), &terminal) != 0) return 0;
-  // The controlling terminal's number as /proc/<pid>/stat gives it.
+  // The terminal's number as /proc gives it.
   unsigned long long major = ::major(terminal.st_rdev), minor = ::minor(terminal.st_rdev);
   long long wanted =
       static_cast<long long>((minor & 0xFF) | (major << 8) | ((minor & ~0xFFull) << 12));
-  DIR* processes = ::opendir("/proc");
-  if (!processes) return 0;
-  pid_t found = 0;
-  while (dirent* entry = ::readdir(processes)) {
-    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
-    // "pid (command name) state ppid pgrp session tty_nr ...", where the name may itself
-    // hold blanks and parentheses.
-    std::string stat = readWhole(std::string("/proc/") + entry->d_name + "/stat");
-    std::size_t nameStart = stat.find('('), nameEnd = stat.rfind(')');
-    if (nameStart == std::string::npos || nameEnd == std::string::npos) continue;
-    std::stringstream fields(stat.substr(nameEnd + 1));
-    std::string state;
-    long long parent = 0, group = 0, session = 0, tty = 0;
-    if (!(fields >> state >> parent >> group >> session >> tty)) continue;
-    if (tty == wanted && stat.substr(nameStart + 1, nameEnd - nameStart - 1) == name) {
-      found = static_cast<pid_t>(std::atol(entry->d_name));
-      break;
-    }
-  }
-  ::closedir(processes);
-  return found;
+  for (const ProcessEntry& process : processTable())
+    if (process.terminal == wanted && process.name == name) return process.pid;
+  return 0;
 }
 
 bool waitsForInputWithoutTimeLimit(pid_t pid) {
