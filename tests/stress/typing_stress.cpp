@@ -60,6 +60,7 @@ struct Plan {
   Start start = Start::Shown;
   Answer answers[4];
   bool resizeSignals = false;  // SIGWINCH sent to the program now and then while keys go in
+  bool utf8 = false;           // the program started in a UTF-8 locale
 };
 
 std::string describe(const Plan& plan) {
@@ -70,6 +71,7 @@ std::string describe(const Plan& plan) {
     text << "; " << (answer.waitForQuestion ? "wait" : "ahead") << " +" << answer.delayMs << "ms"
          << (answer.keyByKey ? " key by key" : "") << (answer.enterApart ? "" : " with Enter");
   if (plan.resizeSignals) text << "; resize signals";
+  if (plan.utf8) text << "; UTF-8";
   return text.str();
 }
 
@@ -103,6 +105,7 @@ Plan randomPlan(std::mt19937& random) {
   }
   if (plan.start != Start::Shown) plan.answers[0].waitForQuestion = false;
   plan.resizeSignals = chance(25);
+  plan.utf8 = chance(50);
   return plan;
 }
 
@@ -117,6 +120,7 @@ struct Outcome {
   bool stalled = false;
   bool wrong = false;
   std::string report;
+  double endSeconds = 0;  // from the last key sent to the end seen
 };
 
 std::string firstLine(std::string text) {
@@ -189,11 +193,12 @@ Outcome runOnce(const Plan& plan, std::mt19937& random) {
                                  "exec sleep 600\n";
   {
     bool direct = plan.start == Start::Direct;
+    std::string locale = plan.utf8 ? "LC_ALL=C.UTF-8 " : "LC_ALL=C ";
     // A pane whose program is its own command stays, dead, once the program has ended.
     TmuxSession pane(80, 25,
-                     direct ? std::string("env TERM=screen-256color ") + QUENTALE_BINARY
+                     direct ? "env TERM=screen-256color " + locale + QUENTALE_BINARY
                             : "env DIR=" + dir + " BIN=" + QUENTALE_BINARY +
-                                  " TERM=screen-256color sh " + dir + "/run",
+                                  " TERM=screen-256color " + locale + "sh " + dir + "/run",
                      direct ? "set -g remain-on-exit on" : "");
     auto programPid = [&] {
       return firstLine(direct ? pane.tmux("display -p -t 0 '#{pane_pid}'")
@@ -240,8 +245,10 @@ Outcome runOnce(const Plan& plan, std::mt19937& random) {
     typing = false;
     if (resizer.joinable()) resizer.join();
     if (!outcome.wrong) {
+      auto lastKey = Clock::now();
       bool ended = pane.waitUntil([&] { return !exitStatus().empty(); },
                                   std::chrono::duration_cast<milliseconds>(kEndWithin));
+      outcome.endSeconds = std::chrono::duration<double>(Clock::now() - lastKey).count();
       if (!ended) {
         outcome.stalled = true;
         outcome.report = "no end " + std::to_string(kEndWithin.count()) +
@@ -290,6 +297,7 @@ int run(int argc, char** argv) {
   std::atomic<long> next{0};
   std::atomic<long> done{0}, stalls{0}, wrong{0};
   std::mutex reporting;
+  std::vector<double> endTimes;
   auto began = Clock::now();
   auto deadline = began + std::chrono::seconds(seconds);
   std::vector<std::thread> workers;
@@ -300,9 +308,10 @@ int run(int argc, char** argv) {
         Plan plan = randomPlan(random);
         Outcome outcome = runOnce(plan, random);
         ++done;
+        std::lock_guard<std::mutex> lock(reporting);
+        if (!outcome.stalled && outcome.endSeconds > 0) endTimes.push_back(outcome.endSeconds);
         if (!outcome.stalled && !outcome.wrong) continue;
         ++(outcome.stalled ? stalls : wrong);
-        std::lock_guard<std::mutex> lock(reporting);
         std::printf("run %ld (%s): %s", index, describe(plan).c_str(), outcome.report.c_str());
         std::fflush(stdout);
       }
@@ -310,10 +319,18 @@ int run(int argc, char** argv) {
   }
   for (std::thread& worker : workers) worker.join();
   double elapsed = std::chrono::duration<double>(Clock::now() - began).count();
+  // How long the healthy runs took from their last key to their end, as seen from here.
+  std::sort(endTimes.begin(), endTimes.end());
+  auto share = [&](double fraction) {
+    return endTimes.empty() ? 0.0
+                            : endTimes[static_cast<std::size_t>(fraction * (endTimes.size() - 1))];
+  };
   std::printf(
       "typing stress: %ld runs in %.0f s (%.1f a second, %ld side by side, seed %lu): "
-      "%ld stalled, %ld ended wrong\n",
-      done.load(), elapsed, done / elapsed, jobs, seed, stalls.load(), wrong.load());
+      "%ld stalled, %ld ended wrong; end after the last key: median %.3f s, 99%% %.3f s, "
+      "slowest %.3f s\n",
+      done.load(), elapsed, done / elapsed, jobs, seed, stalls.load(), wrong.load(), share(0.5),
+      share(0.99), share(1.0));
   return stalls == 0 && wrong == 0 ? 0 : 1;
 }
 
