@@ -144,7 +144,7 @@ std::string missingTool() {
 // the program (its own session, reparented away, so that a timeout that kills the test's
 // process group or tree spares it) waits for the end of a pipe whose other end only this
 // program holds: when the program ends in any way, a crash or SIGKILL included, the watcher
-// kills every server in the folder, which hangs up their panes, and removes the folder.
+// kills the processes of every pane and every server in the folder, and removes it.
 const std::string& serverFolder() {
   static const std::string folder = [] {
     char pattern[] = "/tmp/quentale-tmux-XXXXXX";
