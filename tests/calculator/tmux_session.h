@@ -26,6 +26,9 @@ std::string terminalTestsSkipped();
 
 class TmuxSession {
  public:
+  // For a test's set-up: false means skip (terminalTestsSkipped says why); a missing tool
+  // without the opt-out ends the program there.
+  static bool available() { return terminalTestsSkipped().empty(); }
   // `options`: more lines for the server's configuration ("set -g remain-on-exit on").
   TmuxSession(int width, int height, const std::string& command, const std::string& options = "");
   ~TmuxSession();
