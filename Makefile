@@ -21,7 +21,7 @@ MAKEFLAGS += --no-print-directory
 PART = sh tools/test_part.sh $(TEST_LOGS)
 
 .PHONY: all build program run test unit-tests sanitize fuzz fuzz-check bench install uninstall \
-	package clean
+	package clean stress
 
 all: build
 
@@ -63,6 +63,12 @@ fuzz-check:
 # Each fuzz target for FUZZ_SECONDS seconds (make fuzz FUZZ_SECONDS=600).
 fuzz:
 	FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) ./fuzz/run.sh fuzz
+
+# The program typed into in many tmux panes side by side, STRESS_RUNS runs (`make test`
+# runs a short one): any run that stalls or ends on a wrong screen fails it.
+STRESS_RUNS ?= 5000
+stress: build
+	./$(BUILD)/tests/typing_stress --runs $(STRESS_RUNS) --jobs $(JOBS) --seconds 3600
 
 # Benchmarks of an optimised build: tables of goals, never a pass or fail on timing.
 bench:

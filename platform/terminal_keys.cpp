@@ -46,9 +46,9 @@ bool TerminalKeys::pump(int timeoutMs) {
   pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}};
   int ready = ::poll(waits, waits[1].fd >= 0 ? 2 : 1, timeoutMs);
   if (ready < 0) return errno == EINTR;
-  if (ready == 0) {
-    if (decoder_.waitingForMore()) decoder_.expireEscape();
-  }
+  // Only a wait that ran its time out ends a held Esc: a look without waiting (is a key
+  // there?) must not cut an arrow key off from the rest of its bytes.
+  if (ready == 0 && timeoutMs > 0 && decoder_.waitingForMore()) decoder_.expireEscape();
   if (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) {
     char bytes[256];
     ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);

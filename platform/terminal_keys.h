@@ -24,8 +24,8 @@ class TerminalKeys : public KeySource {
 
  private:
   void takeSignals();
-  // Reads what the terminal holds; waits up to `timeoutMs` (-1: for ever) for something.
-  // False when the keyboard is gone.
+  // Reads what the terminal holds; waits up to `timeoutMs` (-1: for ever, 0: not at all)
+  // for something. False when the keyboard is gone.
   bool pump(int timeoutMs);
 
   Terminal& terminal_;

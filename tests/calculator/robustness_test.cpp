@@ -126,10 +126,10 @@ std::string programName() {
 class PaneRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    char pattern[] = "/tmp/quentale-robust-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    if (std::string skipped = testing::terminalTestsSkipped(); !skipped.empty())
+      GTEST_SKIP() << skipped;
+    dir_ = testing::newTestFolder();
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
     session_.reset();
@@ -361,9 +361,6 @@ class StoppedInShell : public PaneRun, public ::testing::WithParamInterface<Shel
 
 TEST_P(StoppedInShell, TheScreenIsRepaintedWhenContinuedAndTheRunGoesOnToItsEnd) {
   const Shell& shell = GetParam();
-  std::string program = std::string(shell.command).substr(0, std::string(shell.command).find(' '));
-  if (std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) != 0)
-    GTEST_SKIP() << program << " is not installed";
   startShell(shell.command);
   runInShell();
   answer(kQuestion1, "220000");
@@ -549,9 +546,9 @@ class PipedProgram {
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGPIPE, &ignore, &savedPipeAction_);
 
-    char errorsPath[] = "/tmp/quentale-stderr-XXXXXX";
-    int errors = ::mkostemp(errorsPath, O_CLOEXEC);
-    errorsPath_ = errorsPath;
+    folder_ = testing::newTestFolder();
+    errorsPath_ = folder_ + "/stderr";
+    int errors = ::open(errorsPath_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     int in[2], out[2];
     if (errors < 0 || ::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
     if (setUp.nonBlockingInput) ::fcntl(in[0], F_SETFL, ::fcntl(in[0], F_GETFL) | O_NONBLOCK);
@@ -600,6 +597,7 @@ class PipedProgram {
     closeInput();
     closeOutput();
     std::remove(errorsPath_.c_str());
+    ::rmdir(folder_.c_str());
     ::sigaction(SIGPIPE, &savedPipeAction_, nullptr);
   }
   PipedProgram(const PipedProgram&) = delete;
@@ -689,6 +687,7 @@ class PipedProgram {
   }
 
   struct sigaction savedPipeAction_ {};
+  std::string folder_;
   std::string errorsPath_;
   pid_t pid_ = -1;
   int input_ = -1;

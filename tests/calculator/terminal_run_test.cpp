@@ -33,10 +33,10 @@ std::string readFile(const std::string& path) {
 class TerminalRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    char pattern[] = "/tmp/quentale-terminal-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    if (std::string skipped = testing::terminalTestsSkipped(); !skipped.empty())
+      GTEST_SKIP() << skipped;
+    dir_ = testing::newTestFolder();
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
     session_.reset();

@@ -91,10 +91,10 @@ std::string readFile(const std::string& path) {
 class TerminalWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    char pattern[] = "/tmp/quentale-window-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    if (std::string skipped = testing::terminalTestsSkipped(); !skipped.empty())
+      GTEST_SKIP() << skipped;
+    dir_ = testing::newTestFolder();
+    ASSERT_FALSE(dir_.empty());
     std::ofstream(dir_ + "/run") << "sh -c 'echo $$ > \"$DIR/pid\"; exec \"$BIN\"'\n"
                                     "echo $? > \"$DIR/status.new\"\n"
                                     "mv \"$DIR/status.new\" \"$DIR/status\"\n"

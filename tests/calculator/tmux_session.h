@@ -1,5 +1,6 @@
 // A detached tmux session running one command in a pane of a given size, for tests that
-// need a real terminal: keys are sent to it, and its screen and cursor read back.
+// need a real terminal: keys are sent to it, and its screen and cursor read back. Every
+// session's server is ended when the test program ends, however it ends.
 #pragma once
 
 #include <sys/types.h>
@@ -18,10 +19,18 @@ struct ScreenCell {
   std::string background;
 };
 
+// Why the terminal tests are to be skipped, or empty when they run. A tool they need that
+// is missing ends the test program at once with one line naming it, for a run without
+// them is no pass; QUENTALE_SKIP_TERMINAL_TESTS=1 makes that a skip instead.
+std::string terminalTestsSkipped();
+
 class TmuxSession {
  public:
-  static bool available();
-  TmuxSession(int width, int height, const std::string& command);
+  // For a test's set-up: false means skip (terminalTestsSkipped says why); a missing tool
+  // without the opt-out ends the program there.
+  static bool available() { return terminalTestsSkipped().empty(); }
+  // `options`: more lines for the server's configuration ("set -g remain-on-exit on").
+  TmuxSession(int width, int height, const std::string& command, const std::string& options = "");
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
@@ -48,12 +57,17 @@ class TmuxSession {
   void writeToTerminal(const std::string& bytes);
   // The pane terminal's settings now, in the form `stty -g` prints.
   std::string terminalSettings();
-  // A process on the pane's terminal with this command name, or 0 when there is none.
+  // A process on the pane's terminal with this command name (as /proc shows it, at most
+  // 15 characters), or 0 when there is none.
   pid_t processNamed(const std::string& name);
 
  private:
-  std::string socket_;
+  std::string socket_;  // a path in the test program's own folder of servers
 };
+
+// A new empty folder for one test's files, inside the folder that is removed when the test
+// program ends (whether or not the test removes it first); empty when none can be made.
+std::string newTestFolder();
 
 // Runs a shell command and gives its standard output.
 std::string shellOutput(const std::string& command);

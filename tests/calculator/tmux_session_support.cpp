@@ -1,9 +1,14 @@
-// Driving a tmux pane from a test.
+// Driving a tmux pane from a test, and the tools and clean-up the terminal tests rely on.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -74,7 +79,136 @@ std::string readWhole(const std::string& path) {
   return text.str();
 }
 
+// One process as /proc shows it.
+struct ProcessEntry {
+  pid_t pid;
+  std::string name;  // the command name, at most 15 characters
+  long long session;
+  long long terminal;  // the controlling terminal's number, 0 for none
+};
+
+std::vector<ProcessEntry> processTable() {
+  std::vector<ProcessEntry> table;
+  DIR* processes = ::opendir("/proc");
+  if (!processes) return table;
+  while (dirent* entry = ::readdir(processes)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    // "pid (command name) state ppid pgrp session tty_nr ...", where the name may itself
+    // hold blanks and parentheses.
+    std::string stat = readWhole(std::string("/proc/") + entry->d_name + "/stat");
+    std::size_t nameStart = stat.find('('), nameEnd = stat.rfind(')');
+    if (nameStart == std::string::npos || nameEnd == std::string::npos) continue;
+    std::stringstream fields(stat.substr(nameEnd + 1));
+    std::string state;
+    long long parent = 0, group = 0;
+    ProcessEntry process{static_cast<pid_t>(std::atol(entry->d_name)),
+                         stat.substr(nameStart + 1, nameEnd - nameStart - 1), 0, 0};
+    if (fields >> state >> parent >> group >> process.session >> process.terminal)
+      table.push_back(process);
+  }
+  ::closedir(processes);
+  return table;
+}
+
+bool onPath(const std::string& tool) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':'))
+    if (!folder.empty() && ::access((folder + "/" + tool).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// The first tool the terminal tests need that this machine lacks, with the way to get it;
+// empty when every one is there.
+std::string missingTool() {
+  struct Tool {
+    const char* name;
+    const char* package;
+  };
+  static constexpr Tool kTools[] = {
+      {"tmux", "tmux"},    {"stty", "coreutils"}, {"env", "coreutils"}, {"sleep", "coreutils"},
+      {"mv", "coreutils"}, {"bash", "bash"},      {"dash", "dash"},
+  };
+  for (const Tool& tool : kTools)
+    if (!onPath(tool.name))
+      return std::string(tool.name) + " not found (apt-get install " + tool.package + ")";
+  // The tests tell a program waiting for a key by the system call it sits in.
+  std::ifstream syscall("/proc/self/syscall");
+  std::string first;
+  if (!(syscall >> first)) return "/proc/self/syscall cannot be read (the tests need /proc)";
+  return "";
+}
+
+// The folder that holds the sockets of this test program's tmux servers. A watcher outside
+// the program (its own session, reparented away, so that a timeout that kills the test's
+// process group or tree spares it) waits for the end of a pipe whose other end only this
+// program holds: when the program ends in any way, a crash or SIGKILL included, the watcher
+// kills the processes of every pane and every server in the folder, and removes it.
+const std::string& serverFolder() {
+  static const std::string folder = [] {
+    char pattern[] = "/tmp/quentale-tmux-XXXXXX";
+    if (!::mkdtemp(pattern)) return std::string("/tmp");
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return std::string(pattern);
+    pid_t child = ::fork();
+    if (child == 0) {
+      ::setsid();
+      if (::fork() != 0) ::_exit(0);
+      ::dup2(ends[0], STDIN_FILENO);
+      int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, STDOUT_FILENO);
+      ::dup2(null, STDERR_FILENO);
+      for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+      // As the sessions' destructor does: the processes of the panes' sessions, then the
+      // servers.
+      const char* script =
+          "folder=$1\n"
+          "while read -r line; do :; done\n"
+          "sessions=\n"
+          "for socket in \"$folder\"/[0-9]*; do\n"
+          "  [ -S \"$socket\" ] && sessions=\"$sessions $(tmux -S \"$socket\" list-panes -a -F "
+          "'#{pane_pid}')\"\n"
+          "done\n"
+          "for stat in /proc/[0-9]*/stat; do\n"
+          "  { read -r line < \"$stat\"; } 2>/dev/null || continue\n"
+          "  set -- ${line##*)}\n"
+          "  for session in $sessions; do\n"
+          "    if [ \"$4\" = \"$session\" ]; then pid=${stat%/stat}; kill -KILL ${pid#/proc/}; fi\n"
+          "  done\n"
+          "done\n"
+          "for socket in \"$folder\"/[0-9]*; do\n"
+          "  [ -S \"$socket\" ] && tmux -S \"$socket\" kill-server\n"
+          "done\n"
+          "rm -rf \"$folder\"\n";
+      ::execl("/bin/sh", "sh", "-c", script, "sh", pattern, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(ends[0]);
+    if (child > 0) ::waitpid(child, nullptr, 0);
+    // ends[1] stays open until the program ends; close-on-exec keeps it from the servers.
+    return std::string(pattern);
+  }();
+  return folder;
+}
+
 }  // namespace
+
+std::string newTestFolder() {
+  std::string pattern = serverFolder() + "/test-XXXXXX";
+  return ::mkdtemp(pattern.data()) ? pattern : "";
+}
+
+std::string terminalTestsSkipped() {
+  static const std::string missing = missingTool();
+  if (missing.empty()) return "";
+  const char* skip = std::getenv("QUENTALE_SKIP_TERMINAL_TESTS");
+  if (skip && std::string(skip) == "1") return "terminal tests skipped: " + missing;
+  std::fflush(stdout);
+  std::fprintf(stderr, "terminal tests: %s; QUENTALE_SKIP_TERMINAL_TESTS=1 skips them instead\n",
+               missing.c_str());
+  std::exit(1);
+}
 
 std::string shellOutput(const std::string& command) {
   std::string output;
@@ -88,26 +222,32 @@ std::string shellOutput(const std::string& command) {
   return output;
 }
 
-bool TmuxSession::available() {
-  return std::system("tmux -V >/dev/null 2>&1") == 0;
-}
-
-TmuxSession::TmuxSession(int width, int height, const std::string& command) {
+TmuxSession::TmuxSession(int width, int height, const std::string& command,
+                         const std::string& options) {
   static std::atomic<int> sessions{0};
-  socket_ = "quentale-test-" + std::to_string(::getpid()) + "-" + std::to_string(sessions++);
-  std::string config = "/tmp/" + socket_ + ".conf";
-  std::ofstream(config) << "set -g status off\nset -g escape-time 0\nset -g history-limit 0\n";
+  socket_ = serverFolder() + "/" + std::to_string(sessions++);
+  std::string config = socket_ + ".conf";
+  std::ofstream(config) << "set -g status off\nset -g escape-time 0\nset -g history-limit 0\n"
+                        << options << "\n";
   tmux("-f " + config + " new-session -d -x " + std::to_string(width) + " -y " +
        std::to_string(height) + " " + quote(command));
   std::remove(config.c_str());
 }
 
 TmuxSession::~TmuxSession() {
+  // Each pane's command leads a session of its own. Ending the server hangs the panes up,
+  // but a process that ignores the hang-up (one started under nohup) would outlive it.
+  std::vector<long long> sessions;
+  for (const std::string& line : splitLines(tmux("list-panes -a -F '#{pane_pid}'")))
+    sessions.push_back(std::atoll(line.c_str()));
+  for (const ProcessEntry& process : processTable())
+    if (std::find(sessions.begin(), sessions.end(), process.session) != sessions.end())
+      ::kill(process.pid, SIGKILL);
   tmux("kill-server");
 }
 
 std::string TmuxSession::tmux(const std::string& arguments) {
-  return shellOutput("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+  return shellOutput("tmux -S " + socket_ + " " + arguments + " 2>/dev/null");
 }
 
 void TmuxSession::type(const std::string& text) {
@@ -212,16 +352,14 @@ std::string TmuxSession::terminalSettings() {
 }
 
 pid_t TmuxSession::processNamed(const std::string& name) {
-  std::string tty = paneTty();
-  if (tty.rfind("/dev/", 0) == 0) tty.erase(0, 5);
-  if (tty.empty()) return 0;
-  for (const std::string& line :
-       splitLines(shellOutput("ps -t " + quote(tty) + " -o pid=,comm="))) {
-    std::stringstream fields(line);
-    long pid = 0;
-    std::string command;
-    if (fields >> pid >> command && command == name) return static_cast<pid_t>(pid);
-  }
+  struct stat terminal {};
+  if (::stat(paneTty().c_str(), &terminal) != 0) return 0;
+  // The terminal's number as /proc gives it.
+  unsigned long long major = ::major(terminal.st_rdev), minor = ::minor(terminal.st_rdev);
+  long long wanted =
+      static_cast<long long>((minor & 0xFF) | (major << 8) | ((minor & ~0xFFull) << 12));
+  for (const ProcessEntry& process : processTable())
+    if (process.terminal == wanted && process.name == name) return process.pid;
   return 0;
 }
 
