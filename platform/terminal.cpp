@@ -148,6 +148,10 @@ std::unique_ptr<Terminal> Terminal::open(bool inputIsTerminal, bool outputIsTerm
   return terminal;
 }
 
+std::unique_ptr<Terminal> Terminal::openForLines() {
+  return std::unique_ptr<Terminal>(new Terminal(-1, true, true));
+}
+
 TerminalSize Terminal::currentSize() const {
   winsize window{};
   if (::ioctl(screenFd_, TIOCGWINSZ, &window) == 0 && window.ws_row >= 3 && window.ws_col >= 1)
@@ -155,7 +159,7 @@ TerminalSize Terminal::currentSize() const {
   return size_;
 }
 
-Terminal::Terminal(int screenFd, bool keyboard)
+Terminal::Terminal(int screenFd, bool keyboard, bool lineMode)
     : screenFd_(screenFd), keyboard_(keyboard), output_(screenFd) {
   size_ = currentSize();
   std::setlocale(LC_CTYPE, "");
@@ -191,7 +195,7 @@ Terminal::Terminal(int screenFd, bool keyboard)
       ::tcgetattr(screenFd_, &signals.screenSaved) == 0) {
     signals.screenModesFd = screenFd_;
   }
-  enterRawMode();
+  if (!lineMode) enterRawMode();
 }
 
 Terminal::~Terminal() {
@@ -227,6 +231,15 @@ void Terminal::enterRawMode() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) rawTaken_ = true;
+}
+
+void Terminal::enterKeyMode() {
+  termios key = saved_;
+  key.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  key.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  key.c_cc[VMIN] = 1;
+  key.c_cc[VTIME] = 0;
+  if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &key) == 0) rawTaken_ = true;
 }
 
 void Terminal::restoreModes() {

@@ -22,6 +22,10 @@ class Terminal {
   // terminal when that is one; otherwise there is none and this gives null. Throws
   // std::runtime_error when a terminal is there but cannot be set up.
   static std::unique_ptr<Terminal> open(bool inputIsTerminal, bool outputIsTerminal);
+  // Standard input's terminal left in its own line mode, for a terminal that shows plain
+  // lines: nothing is shown on it, its settings are kept to be put back, and an interrupt
+  // is a break request. Throws std::runtime_error when it cannot be set up.
+  static std::unique_ptr<Terminal> openForLines();
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -42,13 +46,16 @@ class Terminal {
 
   // Takes raw mode on standard input again (after a stop and resume).
   void enterRawMode();
+  // Takes the mode for reading one key from a terminal in line mode: no line editing, no
+  // echo, no signal keys. restoreModes puts the settings back.
+  void enterKeyMode();
   // Puts back the settings found at start-up; safe to call more than once.
   void restoreModes();
   // The bytes that hand the screen back, kept ready for a signal handler.
   void setLeaveSequence(const std::string& bytes);
 
  private:
-  Terminal(int screenFd, bool keyboard);
+  Terminal(int screenFd, bool keyboard, bool lineMode = false);
   int screenFd_;
   bool ownsScreenFd_ = false;
   bool keyboard_;

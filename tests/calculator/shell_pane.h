@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "calculator/tmux_session.h"
 
@@ -24,10 +25,12 @@ class ShellPane {
   int status();
   std::string settingsBefore() const;
   std::string settingsAfter() const;
-  // The pane's terminal settings now, while the program runs.
-  std::string settingsNow() { return session_->terminalSettings(); }
+  // The pane's terminal settings now, while the program runs, as `stty -g` writes them.
+  std::string settingsNow() { return session_->terminalSettings() + "\n"; }
   // The bytes sent to the terminal so far.
   std::string received() const;
+  // A file the command wrote into its folder, "$DIR".
+  std::string file(const std::string& name) const;
   // The pane's rows without their trailing blanks.
   std::vector<std::string> rows();
 

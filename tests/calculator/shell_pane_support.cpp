@@ -26,7 +26,10 @@ ShellPane::ShellPane(int width, int height, const std::string& command,
   if (!::mkdtemp(pattern)) return;
   dir_ = pattern;
   // The command waits for "go" so that the pane's output is recorded from its first byte.
-  std::ofstream(dir_ + "/run") << "while [ ! -e \"$DIR/go\" ]; do sleep 0.02; done\n"
+  // Like an interactive shell, the script outlives a Ctrl-C that the terminal sends to the
+  // whole foreground group, and goes on after the command.
+  std::ofstream(dir_ + "/run") << "trap : INT\n"
+                                  "while [ ! -e \"$DIR/go\" ]; do sleep 0.02; done\n"
                                   "stty -g > \"$DIR/before\"\n"
                                << command
                                << "\n"
@@ -36,7 +39,7 @@ ShellPane::ShellPane(int width, int height, const std::string& command,
                                   "exec sleep 600\n";
   session_ = std::make_unique<TmuxSession>(
       width, height,
-      "env DIR=" + dir_ + " BIN=" + QUENTALE_BINARY + " " + environment + " sh " + dir_ + "/run");
+      "env " + environment + " DIR=" + dir_ + " BIN=" + QUENTALE_BINARY + " sh " + dir_ + "/run");
   session_->tmux("pipe-pane -t 0 'cat > " + dir_ + "/received'");
   std::ofstream(dir_ + "/go") << "";
 }
@@ -58,6 +61,10 @@ std::string ShellPane::settingsBefore() const {
 std::string ShellPane::settingsAfter() const {
   return readWhole(dir_ + "/after");
 }
+std::string ShellPane::file(const std::string& name) const {
+  return readWhole(dir_ + "/" + name);
+}
+
 std::string ShellPane::received() const {
   // The recording lags a little behind the terminal: wait until it has stopped growing.
   std::string bytes = readWhole(dir_ + "/received");
