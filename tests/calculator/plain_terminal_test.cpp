@@ -3,6 +3,7 @@
 // with the terminal's own line editing, the report, Ctrl-C and Ctrl-D followed by the key
 // prompt, one stream redirected, and the terminal's settings handed back as found.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <string>
@@ -126,6 +127,21 @@ TEST_P(PlainTerminal, ARateOfZeroShowsTheReportAndTheKeyPrompt) {
   EXPECT_EQ(paneRows(shell()), expected);
   EXPECT_EQ(pane().cursor(), (std::pair{20, 1}));
   expectPlainText(shell());
+  expectHandedBack();
+}
+
+TEST_P(PlainTerminal, ASignalAtTheKeyPromptHandsTheSettingsBack) {
+  start();
+  answer(kQuestion1, "220000");
+  answer(kQuestion2, "0");
+  answer(kQuestion3, "360");
+  ASSERT_TRUE(pane().waitForText(kKeyPrompt));
+  // The one time the program changes the terminal's settings: for the prompt's key.
+  ASSERT_TRUE(pane().waitUntil([&] { return shell().settingsNow() != shell().settingsBefore(); }));
+  pid_t program = pane().processNamed("quentale");
+  ASSERT_GT(program, 0);
+  ::kill(program, SIGTERM);
+  EXPECT_EQ(shell().status(), 128 + SIGTERM);
   expectHandedBack();
 }
 
