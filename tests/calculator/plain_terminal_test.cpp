@@ -52,12 +52,13 @@ std::vector<std::string> paneRows(ShellPane& shell) {
   return rows;
 }
 
-// The terminal was sent text only: no escape or other control sequence, no colour.
+// The terminal was sent text only: no escape or other control sequence, no colour. (The
+// terminal's own echo of an erased character is a backspace.)
 void expectPlainText(ShellPane& shell) {
   std::string received = shell.received();
   for (char c : received) {
     unsigned char byte = static_cast<unsigned char>(c);
-    ASSERT_TRUE(byte >= 32 || c == '\r' || c == '\n' || c == '\b' || c == '^')
+    ASSERT_TRUE((byte >= 32 && byte != 127) || c == '\r' || c == '\n' || c == '\b')
         << "byte " << int(byte) << " in " << received;
   }
   for (const auto& row : shell.pane().cells())
