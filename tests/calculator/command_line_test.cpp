@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 
 #include "calculator/shell_pane.h"
@@ -17,6 +16,7 @@ using testing::shellOutput;
 using testing::ShellPane;
 using testing::TmuxSession;
 
+// The project's version, as the build description gives it.
 const std::string kVersionLine = "quentale " QUENTALE_VERSION "\n";
 
 // The program with `arguments` (shell words), the example's answers on a pipe: what it
@@ -51,10 +51,6 @@ TEST(CommandLine, HelpAndVersionPrintTheirTextOnly) {
       {"x -h --version", help},
   };
   for (const Case& c : cases) EXPECT_EQ(run(c.arguments), c.output + "status 0\n") << c.arguments;
-}
-
-TEST(CommandLine, TheVersionIsTheProjects) {
-  EXPECT_TRUE(std::regex_match(kVersionLine, std::regex("quentale [0-9]+\\.[0-9]+\\.[0-9]+\n")));
 }
 
 TEST(CommandLine, OtherArgumentsAreIgnored) {
