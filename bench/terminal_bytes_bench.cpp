@@ -437,11 +437,16 @@ std::string minimalSequence(std::string_view dialogue, int finalRow, int finalCo
 // ---------------------------------------------------------------------------------------------
 // Running the program.
 
-// The caller's environment without COLORTERM: the colours in their 16-colour forms.
+// The caller's environment without COLORTERM: the colours in their 16-colour forms. TERM
+// names a terminal that places the cursor, whatever the caller's is (a dumb or unnamed one
+// would get plain lines).
 std::vector<char*> childEnvironment() {
+  static char term[] = "TERM=xterm";
   std::vector<char*> environment;
   for (char** entry = environ; *entry; ++entry)
-    if (std::strncmp(*entry, "COLORTERM=", 10) != 0) environment.push_back(*entry);
+    if (std::strncmp(*entry, "COLORTERM=", 10) != 0 && std::strncmp(*entry, "TERM=", 5) != 0)
+      environment.push_back(*entry);
+  environment.push_back(term);
   environment.push_back(nullptr);
   return environment;
 }

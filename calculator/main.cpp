@@ -1,17 +1,28 @@
-// quentale: a loan-repayment calculator. Takes no arguments; runs one dialogue.
+// quentale: a loan-repayment calculator. Runs one dialogue; "--help" and "--version"
+// print their text instead.
 #include <cstdlib>
+#include <span>
 
+#include "calculator/command_line.h"
 #include "calculator/dialogue.h"
 #include "errors/start_up.h"
 #include "platform/process_streams.h"
 
-int main() {
+int main(int argc, char* argv[]) {
   using namespace quentale;
   takeOverStandardStreams();  // before anything opens a descriptor
-  FdInput input(0);
-  FdOutput output(1);
-  ProcessStreams process{input, output, isRedirected(0), isRedirected(1), std::getenv("NO87")};
   try {
+    // Before the start-up, so that the terminal is not touched at all.
+    std::span<const char* const> arguments(argv + (argc > 0), argc > 0 ? argc - 1 : 0);
+    if (auto reply = commandLineReply(arguments)) {
+      FdOutput output(1);
+      output.write(*reply);
+      output.flush();
+      return 0;
+    }
+    FdInput input(0);
+    FdOutput output(1);
+    ProcessStreams process{input, output, isRedirected(0), isRedirected(1), std::getenv("NO87")};
     return runProgram(process, [](Console& console) {
       ConsoleServices services(console);
       runDialogue(services);

@@ -2,6 +2,7 @@
 #include "console/console.h"
 
 #include "console/line_entry.h"
+#include "errors/run_time_error.h"
 
 namespace quentale {
 
@@ -11,6 +12,7 @@ std::optional<Key> ShowingKeys::readKey() {
 }
 
 std::string Console::readLine() {
+  if (plainLines_) return readPlainLine();
   if (inputRedirected_ && outputRedirected()) {
     SilentLineView silent;
     LineEditor editor(keys_, silent);
@@ -23,6 +25,20 @@ std::string Console::readLine() {
   // row of its own, each answer would stand right after the one before.
   if (!inputRedirected_ && outputRedirected()) screen_.endEchoedLine();
   return line;
+}
+
+std::string Console::readPlainLine() {
+  SilentLineView silent;
+  LineEditor editor(keys_, silent);
+  try {
+    std::string line = editor.readLine();
+    screen_.lineEndShown();
+    return line;
+  } catch (const BreakRequest&) {
+    // The terminal dropped the line being typed; what follows stands on a line of its own.
+    screen_.writeStraight("\r\n");
+    throw;
+  }
 }
 
 }  // namespace quentale

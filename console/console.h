@@ -28,22 +28,47 @@ class Console {
           ScreenGeometry geometry = {}, ScreenPosition cursorAtStart = {1, 1})
       : screen_(output, outputRedirected, geometry, cursorAtStart),
         keys_(keys, screen_),
-        inputRedirected_(inputRedirected) {}
+        promptKeys_(&keys_),
+        inputRedirected_(inputRedirected),
+        outputRedirected_(outputRedirected) {}
+
+  // Both streams are a terminal that shows plain lines. The dialogue is written to it as to
+  // redirected output, and the answers are read as bytes; the terminal's own line editing
+  // shows each answer and its line end as it is typed, so neither is written again. Both
+  // streams are still the console: the key prompt is shown, and reads `promptKeys`.
+  struct PlainLines {
+    KeySource& promptKeys;
+  };
+  Console(ByteOutput& output, KeySource& keys, PlainLines plain)
+      : screen_(output, true),
+        keys_(keys, screen_),
+        promptKeys_(&plain.promptKeys),
+        inputRedirected_(false),
+        outputRedirected_(false),
+        plainLines_(true) {}
 
   Screen& screen() { return screen_; }
   KeySource& keys() { return keys_; }
+  // Where the key prompt at the end reads its key.
+  KeySource& promptKeys() { return *promptKeys_; }
   bool inputRedirected() const { return inputRedirected_; }
-  bool outputRedirected() const { return screen_.outputRedirected(); }
+  bool outputRedirected() const { return outputRedirected_; }
 
   // One edited line. It is echoed on the screen while either stream is the console; with
   // both redirected nothing is echoed while it is typed, and the finished line is written
-  // once through the character writer, so a transcript reads like the screen.
+  // once through the character writer, so a transcript reads like the screen. On plain
+  // lines the terminal has shown it.
   std::string readLine();
 
  private:
+  std::string readPlainLine();
+
   Screen screen_;
   ShowingKeys keys_;
+  KeySource* promptKeys_;
   bool inputRedirected_;
+  bool outputRedirected_;
+  bool plainLines_ = false;
 };
 
 }  // namespace quentale

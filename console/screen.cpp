@@ -2,6 +2,7 @@
 #include "console/screen.h"
 
 #include <string>
+#include <utility>
 
 #include "console/code_sites.h"
 #include "errors/run_time_error.h"
@@ -117,6 +118,7 @@ void Screen::putPrintable(std::uint8_t code) {
 
 void Screen::writeChar(std::uint8_t code) {
   if (outputRedirected_) {
+    if (std::exchange(lineEndShown_, false) && (code == 10 || code == 13)) return;
     if (code == 10 || code == 13) {
       output_.write("\r\n");
     } else {
@@ -178,6 +180,7 @@ int Screen::cursorColumn() const {
 
 void Screen::writeStraight(std::string_view text) {
   if (outputRedirected_) {
+    lineEndShown_ = false;
     output_.write(text);
     return;
   }
@@ -227,6 +230,11 @@ void Screen::repaint() {
 void Screen::endEchoedLine() {
   prepare();
   lineEnd();
+}
+
+void Screen::lineEndShown() {
+  lineEndShown_ = true;
+  outputColumn_ = 1;
 }
 
 void Screen::writeSymbol(std::uint8_t code) {

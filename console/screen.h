@@ -57,6 +57,9 @@ class Screen : public LineView {
   // Ends the row of an answer on the screen itself, when the dialogue's own line ends go
   // to redirected output.
   void endEchoedLine();
+  // While redirected: the output has already been given the line end of an answer (the
+  // terminal that shows plain lines echoed it), so the next line end is not written again.
+  void lineEndShown();
 
   // LineView: line entry's echo, always on the screen itself.
   void writeSymbol(std::uint8_t code) override;
@@ -102,6 +105,7 @@ class Screen : public LineView {
   bool ended_ = false;  // handed back to the terminal: nothing more is shown
   bool functionKeyRow_ = false;
   int outputColumn_ = 1;
+  bool lineEndShown_ = false;
   int bells_ = 0;
 };
 

@@ -42,8 +42,8 @@ void awaitKeyAtExit(Console& console) {
   screen.flush();
   std::this_thread::sleep_for(kKeyPromptPause);
   // Keys typed before or during the pause never end the wait.
-  console.keys().discardTypeAhead();
-  console.keys().readKey();
+  console.promptKeys().discardTypeAhead();
+  console.promptKeys().readKey();
   screen.writeStraight(kLineEnd);
 }
 

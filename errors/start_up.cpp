@@ -11,6 +11,7 @@
 #include "console/redirected_keys.h"
 #include "errors/error_report.h"
 #include "errors/program_end.h"
+#include "platform/plain_terminal.h"
 #include "platform/terminal.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keys.h"
@@ -29,11 +30,38 @@ int reportStartUpFailure(ByteOutput& output, std::uint16_t code) {
 struct ConsoleParts {
   std::unique_ptr<Terminal> terminal;
   std::unique_ptr<TerminalDisplay> display;
+  std::unique_ptr<TerminalLines> lines;
+  std::unique_ptr<KeySource> promptKey;
   std::unique_ptr<KeySource> keys;
   std::unique_ptr<Console> console;
 };
 
+// A terminal that cannot place its cursor is written to as redirected output is, and its
+// keyboard is read line by line as redirected input is, with an interrupt as the break.
+// When both streams are that terminal, it shows the answers on the output itself, and the
+// key prompt is shown as on any console.
+ConsoleParts setUpPlainConsole(const ProcessStreams& process) {
+  ConsoleParts parts;
+  ByteInput* input = &process.input;
+  if (!process.inputRedirected) {
+    parts.terminal = Terminal::openForLines(process.output);
+    parts.lines = std::make_unique<TerminalLines>();
+    input = parts.lines.get();
+  }
+  parts.keys = std::make_unique<RedirectedKeys>(*input);
+  if (parts.terminal && !process.outputRedirected) {
+    parts.promptKey = std::make_unique<UnechoedKey>(*parts.terminal);
+    parts.console = std::make_unique<Console>(process.output, *parts.keys,
+                                              Console::PlainLines{*parts.promptKey});
+  } else {
+    parts.console = std::make_unique<Console>(process.output, *parts.keys, true, true);
+  }
+  return parts;
+}
+
 ConsoleParts setUpConsole(const ProcessStreams& process) {
+  if ((!process.inputRedirected || !process.outputRedirected) && !terminalPlacesCursor())
+    return setUpPlainConsole(process);
   ConsoleParts parts;
   parts.terminal =
       Terminal::open(!process.inputRedirected, !process.outputRedirected, process.output);

@@ -164,6 +164,10 @@ std::unique_ptr<Terminal> Terminal::open(bool inputIsTerminal, bool outputIsTerm
   return terminal;
 }
 
+std::unique_ptr<Terminal> Terminal::openForLines(ByteOutput& standardOutput) {
+  return std::unique_ptr<Terminal>(new Terminal(-1, true, standardOutput, true));
+}
+
 TerminalSize Terminal::currentSize() const {
   winsize window{};
   if (::ioctl(screenFd_, TIOCGWINSZ, &window) == 0 && window.ws_row >= 3 && window.ws_col >= 1)
@@ -171,10 +175,11 @@ TerminalSize Terminal::currentSize() const {
   return size_;
 }
 
-Terminal::Terminal(int screenFd, bool keyboard, ByteOutput& standardOutput)
+Terminal::Terminal(int screenFd, bool keyboard, ByteOutput& standardOutput, bool lineMode)
     : screenFd_(screenFd),
       keyboard_(keyboard),
-      ownOutput_(screenFd == STDOUT_FILENO ? nullptr : std::make_unique<FdOutput>(screenFd)),
+      ownOutput_(screenFd == STDOUT_FILENO || screenFd < 0 ? nullptr
+                                                           : std::make_unique<FdOutput>(screenFd)),
       output_(ownOutput_ ? ownOutput_.get() : &standardOutput) {
   size_ = currentSize();
   std::setlocale(LC_CTYPE, "");
@@ -210,7 +215,7 @@ Terminal::Terminal(int screenFd, bool keyboard, ByteOutput& standardOutput)
       ::tcgetattr(screenFd_, &signals.screenSaved) == 0) {
     signals.screenModesFd = screenFd_;
   }
-  enterRawMode();
+  if (!lineMode) enterRawMode();
 }
 
 Terminal::~Terminal() {
@@ -256,6 +261,15 @@ void Terminal::enterRawMode() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) rawTaken_ = true;
+}
+
+void Terminal::enterKeyMode() {
+  termios key = saved_;
+  key.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  key.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  key.c_cc[VMIN] = 1;
+  key.c_cc[VTIME] = 0;
+  if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &key) == 0) rawTaken_ = true;
 }
 
 void Terminal::restoreModes() {

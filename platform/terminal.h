@@ -25,6 +25,10 @@ class Terminal {
   // what the program wrote before (or writes besides) keeps its order with the screen.
   static std::unique_ptr<Terminal> open(bool inputIsTerminal, bool outputIsTerminal,
                                         ByteOutput& standardOutput);
+  // Standard input's terminal left in its own line mode, for a terminal that shows plain
+  // lines: nothing is shown on it, its settings are kept to be put back, and an interrupt
+  // is a break request. Throws std::runtime_error when it cannot be set up.
+  static std::unique_ptr<Terminal> openForLines(ByteOutput& standardOutput);
   ~Terminal();
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
@@ -45,6 +49,9 @@ class Terminal {
 
   // Takes raw mode on standard input again (after a stop and resume).
   void enterRawMode();
+  // Takes the mode for reading one key from a terminal in line mode: no line editing, no
+  // echo, no signal keys. restoreModes puts the settings back.
+  void enterKeyMode();
   // Puts back the settings found at start-up; safe to call more than once. The screen is
   // handed back from then on. A terminal destroyed before (on the way out after a failed
   // write) hands it back itself with the leave bytes.
@@ -53,7 +60,7 @@ class Terminal {
   void setLeaveSequence(const std::string& bytes);
 
  private:
-  Terminal(int screenFd, bool keyboard, ByteOutput& standardOutput);
+  Terminal(int screenFd, bool keyboard, ByteOutput& standardOutput, bool lineMode = false);
   int screenFd_;
   bool ownsScreenFd_ = false;
   bool keyboard_;

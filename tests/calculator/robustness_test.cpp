@@ -133,7 +133,7 @@ class PaneRun : public ::testing::Test {
   }
   void TearDown() override {
     session_.reset();
-    if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
+    if (!dir_.empty()) testing::removeTestFolder(dir_);
   }
 
   // The screen comes back as it was: its rows, its cells' colours and the cursor.

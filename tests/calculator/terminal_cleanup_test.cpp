@@ -47,7 +47,7 @@ TEST(TerminalTestCleanUp, AProgramKilledMidTestLeavesNoServerOrPaneBehind) {
   std::string command =
       std::string("env ") + kReportTo + "=" + dir + "/report /proc/" + std::to_string(::getpid()) +
       "/exe --gtest_filter=" + test->test_suite_name() + "." + test->name() + " >/dev/null 2>&1";
-  std::system(command.c_str());
+  [[maybe_unused]] int copyStatus = std::system(command.c_str());  // it kills itself
   std::ifstream report(dir + "/report");
   std::string server, paneProcess, socket;
   ASSERT_TRUE(report >> server >> paneProcess >> socket) << "the copy made no pane";
@@ -61,7 +61,7 @@ TEST(TerminalTestCleanUp, AProgramKilledMidTestLeavesNoServerOrPaneBehind) {
   EXPECT_TRUE(ended(server)) << "the tmux server " << server << " outlived its test program";
   EXPECT_TRUE(ended(paneProcess)) << "the pane's process " << paneProcess << " is still there";
   EXPECT_NE(::access(socket.c_str(), F_OK), 0) << socket << " is still there";
-  std::system(("rm -rf " + dir).c_str());
+  testing::removeTestFolder(dir);
 }
 
 TEST(TerminalTestCleanUp, ASessionEndsTheProcessesOfItsPanes) {

@@ -40,7 +40,7 @@ class TerminalRun : public ::testing::Test {
   }
   void TearDown() override {
     session_.reset();
-    if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
+    if (!dir_.empty()) testing::removeTestFolder(dir_);
   }
 
   // How the shell starts the program: commands run first, redirections of its streams,

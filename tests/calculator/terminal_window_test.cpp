@@ -104,7 +104,7 @@ class TerminalWindow : public ::testing::Test {
   }
   void TearDown() override {
     session_.reset();
-    if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
+    if (!dir_.empty()) testing::removeTestFolder(dir_);
   }
 
   TmuxSession& pane() { return *session_; }

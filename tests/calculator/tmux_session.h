@@ -68,6 +68,8 @@ class TmuxSession {
 // A new empty folder for one test's files, inside the folder that is removed when the test
 // program ends (whether or not the test removes it first); empty when none can be made.
 std::string newTestFolder();
+// Removes a test's folder and everything in it.
+void removeTestFolder(const std::string& folder);
 
 // Runs a shell command and gives its standard output.
 std::string shellOutput(const std::string& command);

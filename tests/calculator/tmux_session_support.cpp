@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -197,6 +198,11 @@ const std::string& serverFolder() {
 std::string newTestFolder() {
   std::string pattern = serverFolder() + "/test-XXXXXX";
   return ::mkdtemp(pattern.data()) ? pattern : "";
+}
+
+void removeTestFolder(const std::string& folder) {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 std::string terminalTestsSkipped() {

@@ -5,6 +5,7 @@
 
 #include "console/screen_text.h"
 #include "console/typed_keys.h"
+#include "errors/run_time_error.h"
 
 namespace quentale {
 namespace {
@@ -41,6 +42,33 @@ TEST(ConsoleEcho, WithOnlyTheOutputRedirectedEachAnswerHasARowOnTheScreen) {
   EXPECT_EQ(screenRow(console.screen(), 1), "1000");
   EXPECT_EQ(screenRow(console.screen(), 2), "6");
   EXPECT_EQ(output.text(), "");  // the dialogue's own text goes there, not the echo
+}
+
+TEST(ConsoleEcho, OnPlainLinesTheTerminalHasShownTheAnswerAndItsLineEnd) {
+  MemoryOutput output;
+  TypedKeys keys("12\b3\r6\r"), promptKeys("");
+  Console console(output, keys, Console::PlainLines{promptKeys});
+  EXPECT_FALSE(console.inputRedirected());
+  EXPECT_FALSE(console.outputRedirected());
+  EXPECT_EQ(&console.promptKeys(), &promptKeys);
+  console.screen().writeText("? ");
+  EXPECT_EQ(console.readLine(), "13");
+  EXPECT_EQ(console.screen().cursorColumn(), 0);
+  console.screen().writeChar(13);  // already on the terminal
+  console.screen().writeText("? ");
+  EXPECT_EQ(console.readLine(), "6");
+  console.screen().writeChar(13);
+  console.screen().writeChar(13);  // an empty line
+  EXPECT_EQ(output.text(), "? ? \r\n");
+}
+
+TEST(ConsoleEcho, OnPlainLinesABreakStartsALineOfItsOwn) {
+  MemoryOutput output;
+  TypedKeys keys("12\x03"), promptKeys("");
+  Console console(output, keys, Console::PlainLines{promptKeys});
+  console.screen().writeText("? ");
+  EXPECT_THROW(console.readLine(), BreakRequest);
+  EXPECT_EQ(output.text(), "? \r\n");
 }
 
 }  // namespace

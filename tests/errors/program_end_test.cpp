@@ -93,6 +93,18 @@ TEST(ProgramEnd, ABreakWritesBreakAndThePrompt) {
   EXPECT_EQ(redirected.status, 0);
 }
 
+TEST(ProgramEnd, OnPlainLinesTheKeyPromptReadsItsOwnKey) {
+  MemoryOutput output;
+  TypedKeys lineKeys("12"), promptKeys("x");
+  Console console(output, lineKeys, Console::PlainLines{promptKeys});
+  EXPECT_EQ(runToEnd(console, [] { raiseRunTimeError(6, codeSite(0x0101)); }), 0);
+  EXPECT_EQ(output.text(),
+            "\r\nOverflow in module QUENTAL  at address 1B6E:0101\r\n"
+            "\r\nHit any key to return to system\r\n");
+  EXPECT_EQ(promptKeys.reads, 1);
+  EXPECT_EQ(lineKeys.reads, 0);
+}
+
 TEST(ProgramEnd, FatalMessagesEndWithStatus255) {
   MemoryOutput output;
   EXPECT_EQ(reportFatalError(output, 0x9A02), 255);

@@ -33,7 +33,7 @@ class KeyboardOnPty : public ::testing::Test {
     ::dup2(terminal, STDIN_FILENO);
     ::close(terminal);
     // Standard output stays where it is; the screen goes to the pseudo-terminal too.
-    terminal_ = Terminal::open(true, false);
+    terminal_ = Terminal::open(true, false, unusedOutput_);
     ASSERT_TRUE(terminal_);
     keys_ = std::make_unique<TerminalKeys>(*terminal_);
   }
@@ -65,6 +65,7 @@ class KeyboardOnPty : public ::testing::Test {
 
   int master_ = -1;
   int savedInput_ = -1;
+  MemoryOutput unusedOutput_;  // standard output, which is not the screen here
   std::unique_ptr<Terminal> terminal_;
   std::unique_ptr<TerminalKeys> keys_;
 };

@@ -270,7 +270,7 @@ Outcome runOnce(const Plan& plan, std::mt19937& random) {
       }
     }
   }
-  std::system(("rm -rf " + dir).c_str());
+  testing::removeTestFolder(dir);
   return outcome;
 }
 
