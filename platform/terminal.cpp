@@ -292,18 +292,23 @@ void Terminal::setLeaveSequence(const std::string& bytes) {
   signals.leaveIndex = next;
 }
 
+// The pipe is drained before the flags are read, and a flag is cleared only when it was
+// seen set: a signal that arrives meanwhile then either shows in this look or leaves its
+// flag and its wake-up byte for the next one, and is never lost.
 PendingSignals takePendingSignals() {
-  PendingSignals pending;
-  pending.interrupt = signals.interrupt != 0;
-  pending.resumed = signals.resumed != 0;
-  pending.resized = signals.resized != 0;
-  signals.interrupt = 0;
-  signals.resumed = 0;
-  signals.resized = 0;
   char drain[64];
   if (signals.wakePipe[0] >= 0)
     while (::read(signals.wakePipe[0], drain, sizeof drain) > 0) {
     }
+  auto take = [](volatile std::sig_atomic_t& flag) {
+    if (flag == 0) return false;
+    flag = 0;
+    return true;
+  };
+  PendingSignals pending;
+  pending.interrupt = take(signals.interrupt);
+  pending.resumed = take(signals.resumed);
+  pending.resized = take(signals.resized);
   return pending;
 }
 
