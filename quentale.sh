@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 # The one list of what a machine needs. A part of the tests that needs more adds its
 # packages to test_packages.
 run_packages="make cmake g++"
-test_packages="$run_packages libgtest-dev tmux procps clang libclang-rt-dev dpkg-dev file
+test_packages="$run_packages libgtest-dev tmux clang libclang-rt-dev dpkg-dev file
   lintian mandoc groff-base"
 
 usage() {
