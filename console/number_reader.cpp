@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 
+#include "arithmetic/compare.h"
 #include "arithmetic/store_single.h"
 #include "console/code_sites.h"
 #include "errors/run_time_error.h"
@@ -69,9 +69,10 @@ constexpr int kKeptDigits = 18;
 constexpr std::int32_t kExponentLimit = 32767;
 constexpr std::int64_t kLowestScale = -346;
 constexpr std::int64_t kHighestScale = 314;
-// The largest finite binary64 value plus half a unit in its last place: from here on the
-// value would round to infinity in binary64.
-constexpr long double kDoubleOverflowThreshold = 0x1p1024L - 0x1p970L;
+// The largest finite binary64 value plus half a unit in its last place, (2 - 2^-53) * 2^1023:
+// from here on the value would round to infinity in binary64.
+constexpr Extended kDoubleOverflowThreshold =
+    Extended::fromFields(false, Extended::kBias + 1023, 0xFFFFFFFFFFFFFC00u);
 
 // 10^0 to 10^17, exact.
 constexpr auto kIntegerPowersOfTen = [] {
@@ -84,23 +85,77 @@ constexpr auto kIntegerPowersOfTen = [] {
   return powers;
 }();
 
-// Powers of ten with the nearest 64-bit significand, as the compiler rounds the literals.
-// The negative powers are constants of their own: dividing by a positive power would round
-// differently. Each row is indexed by one octal digit of the scale's magnitude.
+// Powers of ten with the nearest 64-bit significand (ties to even), as biased exponent and
+// significand. The negative powers are constants of their own: dividing by a positive power
+// would round differently. Each row is indexed by one octal digit of the scale's magnitude.
 struct PowersOfTen {
-  long double ones[8];        // 10^k, k = 0..7
-  long double eights[8];      // 10^(8k)
-  long double sixtyFours[6];  // 10^(64k)
+  Extended ones[8];        // 10^k, k = 0..7
+  Extended eights[8];      // 10^(8k)
+  Extended sixtyFours[6];  // 10^(64k)
 };
+constexpr Extended power(std::uint16_t biasedExponent, std::uint64_t significand) {
+  return Extended::fromFields(false, biasedExponent, significand);
+}
+constexpr Extended kOne = power(Extended::kBias, Extended::kIntegerBit);
 constexpr PowersOfTen kTenUp = {
-    {1.0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L},
-    {1.0L, 1e8L, 1e16L, 1e24L, 1e32L, 1e40L, 1e48L, 1e56L},
-    {1.0L, 1e64L, 1e128L, 1e192L, 1e256L, 1e320L},
+    {
+        power(16383, 0x8000000000000000),  // 1e0
+        power(16386, 0xA000000000000000),  // 1e1
+        power(16389, 0xC800000000000000),  // 1e2
+        power(16392, 0xFA00000000000000),  // 1e3
+        power(16396, 0x9C40000000000000),  // 1e4
+        power(16399, 0xC350000000000000),  // 1e5
+        power(16402, 0xF424000000000000),  // 1e6
+        power(16406, 0x9896800000000000),  // 1e7
+    },
+    {
+        power(16383, 0x8000000000000000),  // 1e0
+        power(16409, 0xBEBC200000000000),  // 1e8
+        power(16436, 0x8E1BC9BF04000000),  // 1e16
+        power(16462, 0xD3C21BCECCEDA100),  // 1e24
+        power(16489, 0x9DC5ADA82B70B59E),  // 1e32
+        power(16515, 0xEB194F8E1AE525FD),  // 1e40
+        power(16542, 0xAF298D050E4395D7),  // 1e48
+        power(16569, 0x82818F1281ED44A0),  // 1e56
+    },
+    {
+        power(16383, 0x8000000000000000),  // 1e0
+        power(16595, 0xC2781F49FFCFA6D5),  // 1e64
+        power(16808, 0x93BA47C980E98CE0),  // 1e128
+        power(17020, 0xE070F78D3927556B),  // 1e192
+        power(17233, 0xAA7EEBFB9DF9DE8E),  // 1e256
+        power(17446, 0x81842F29F2CCE376),  // 1e320
+    },
 };
 constexpr PowersOfTen kTenDown = {
-    {1.0L, 1e-1L, 1e-2L, 1e-3L, 1e-4L, 1e-5L, 1e-6L, 1e-7L},
-    {1.0L, 1e-8L, 1e-16L, 1e-24L, 1e-32L, 1e-40L, 1e-48L, 1e-56L},
-    {1.0L, 1e-64L, 1e-128L, 1e-192L, 1e-256L, 1e-320L},
+    {
+        power(16383, 0x8000000000000000),  // 1e0
+        power(16379, 0xCCCCCCCCCCCCCCCD),  // 1e-1
+        power(16376, 0xA3D70A3D70A3D70A),  // 1e-2
+        power(16373, 0x83126E978D4FDF3B),  // 1e-3
+        power(16369, 0xD1B71758E219652C),  // 1e-4
+        power(16366, 0xA7C5AC471B478423),  // 1e-5
+        power(16363, 0x8637BD05AF6C69B6),  // 1e-6
+        power(16359, 0xD6BF94D5E57A42BC),  // 1e-7
+    },
+    {
+        power(16383, 0x8000000000000000),  // 1e0
+        power(16356, 0xABCC77118461CEFD),  // 1e-8
+        power(16329, 0xE69594BEC44DE15B),  // 1e-16
+        power(16303, 0x9ABE14CD44753B53),  // 1e-24
+        power(16276, 0xCFB11EAD453994BA),  // 1e-32
+        power(16250, 0x8B61313BBABCE2C6),  // 1e-40
+        power(16223, 0xBB127C53B17EC159),  // 1e-48
+        power(16196, 0xFB158592BE068D2F),  // 1e-56
+    },
+    {
+        power(16383, 0x8000000000000000),  // 1e0
+        power(16170, 0xA87FEA27A539E9A5),  // 1e-64
+        power(15957, 0xDDD0467C64BCE4A1),  // 1e-128
+        power(15745, 0x91FF83775423CC06),  // 1e-192
+        power(15532, 0xC0314325637A193A),  // 1e-256
+        power(15319, 0xFD00B897478238D1),  // 1e-320
+    },
 };
 
 // What the scan of a decimal number found.
@@ -214,22 +269,22 @@ Single convertDecimal(const DecimalText& text) {
   scale = std::clamp(scale, kLowestScale, kHighestScale);
 
   // M is exact in the 64-bit significand; each product by a power of ten is rounded to it.
-  Extended value = Extended::fromLongDouble(static_cast<long double>(mantissa));
+  Extended value = Extended::fromInteger(static_cast<std::int64_t>(mantissa));
   auto magnitude = static_cast<unsigned>(scale < 0 ? -scale : scale);
   const PowersOfTen& powers = scale > 0 ? kTenUp : kTenDown;
-  const long double factors[] = {powers.ones[magnitude & 7], powers.eights[(magnitude >> 3) & 7],
-                                 powers.sixtyFours[magnitude >> 6]};
-  for (long double factor : factors)
-    if (factor != 1.0L)
-      value = multiply(value, Extended::fromLongDouble(factor), console_site::kAnswerOverflow);
+  const Extended factors[] = {powers.ones[magnitude & 7], powers.eights[(magnitude >> 3) & 7],
+                              powers.sixtyFours[magnitude >> 6]};
+  for (Extended factor : factors)
+    if (factor != kOne) value = multiply(value, factor, console_site::kAnswerOverflow);
 
-  if (std::fabs(value.value()) >= kDoubleOverflowThreshold)
+  // The product is positive: the sign is given after the binary64 rounding.
+  if (compareReals(value, kDoubleOverflowThreshold) != Comparison::Less)
     raiseRunTimeError(error_code::kOverflow, console_site::kAnswerOverflow);
 
   // The value passes through binary64 on its way to a Single: two roundings, not one.
-  double rounded = static_cast<double>(value.value());
-  if (text.negative) rounded = -rounded;
-  return storeSingle(Extended::fromLongDouble(rounded), console_site::kAnswerStore);
+  Extended rounded = Extended::fromDouble(value.toDouble());
+  if (text.negative) rounded = negate(rounded);
+  return storeSingle(rounded, console_site::kAnswerStore);
 }
 
 Single readDecimal(Cursor& cursor) {
@@ -287,10 +342,10 @@ Single readRadix(Cursor& cursor) {
   auto bits = static_cast<std::uint32_t>(digits);
   if (negative) bits = 0u - bits;  // (2^32 - v) mod 2^32
   // Short forms are 16-bit two's complement ("&HFFFF" is -1), unless "&" asks for 32 bits.
-  long double value = (suffix != '&' && bits < 65536u)
-                          ? static_cast<std::int16_t>(static_cast<std::uint16_t>(bits))
-                          : static_cast<std::int32_t>(bits);
-  return storeSingle(Extended::fromLongDouble(value), console_site::kAnswerStore);
+  const std::int64_t value = (suffix != '&' && bits < 65536u)
+                                 ? static_cast<std::int16_t>(static_cast<std::uint16_t>(bits))
+                                 : static_cast<std::int32_t>(bits);
+  return storeSingle(Extended::fromInteger(value), console_site::kAnswerStore);
 }
 
 }  // namespace
