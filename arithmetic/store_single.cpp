@@ -11,6 +11,9 @@ Single storeSingle(Extended value, ErrorLocation at) {
   const std::uint32_t sign = value.signBit() ? 0x80000000u : 0u;
   const std::uint16_t biased = value.biasedExponent();
   std::uint64_t significand = value.significand();
+  // Encodings without the integer bit that the format does not support (unnormals and
+  // their kin at the top exponent) are stored as the indefinite NaN.
+  if (biased != 0 && (significand & Extended::kIntegerBit) == 0) return Single::fromBits(0xFFC00000u);
   if (biased == Extended::kSpecialExponent) {
     if (significand == Extended::kIntegerBit) return Single::fromBits(sign | 0x7F800000u);
     // A NaN keeps its sign and its top fraction bits, and is quiet.
@@ -19,7 +22,7 @@ Single storeSingle(Extended value, ErrorLocation at) {
   }
   if (significand == 0) return Single(0.0f);  // both zeros are stored as +0
 
-  // The exponent of the leading bit; denormals (exponent 0) and unnormals are normalized.
+  // The exponent of the leading bit; denormals (exponent 0) are normalized.
   const int shift = std::countl_zero(significand);
   significand <<= shift;
   const int exponent = (biased == 0 ? 1 : biased) - Extended::kBias - shift;
@@ -48,6 +51,7 @@ Single storeSingle(Extended value, ErrorLocation at) {
     }
     if (rounded >= 128) {
       flagFloatFault(FloatFault::Overflow);
+      flagFloatFault(FloatFault::Precision);
       if (!currentFloatSettings().overflowMasked) raiseFloatFault(FloatFault::Overflow, at);
       return Single::fromBits(sign | 0x7F800000u);
     }
