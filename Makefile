@@ -11,7 +11,7 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-.PHONY: all build run test sanitize fuzz fuzz-check bench install package clean
+.PHONY: all build run test sanitize fuzz fuzz-check bench install package clean cross wasm-check compare-long
 
 all: build
 
@@ -59,3 +59,29 @@ package:
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(PACKAGE_BUILD)
+
+# The program and its unit and piped-run tests built for aarch64 and s390x (big-endian) with
+# Debian's cross compilers and run under qemu-user; the terminal (tmux) tests need a native
+# run and are not built there. Then the same answers through the native and each emulated
+# program, byte for byte.
+CROSS_TARGETS := aarch64-linux-gnu s390x-linux-gnu
+cross: build
+	@for target in $(CROSS_TARGETS); do \
+	  echo "== $$target (under qemu-user; the terminal tests run natively only)"; \
+	  cmake -S . -B build-$$target -DCMAKE_TOOLCHAIN_FILE=cmake/$$target.cmake $(CMAKE_FLAGS) && \
+	  cmake --build build-$$target -j $(JOBS) && \
+	  (cd build-$$target && ctest --output-on-failure -j $(JOBS)) && \
+	  sh tools/same_bytes.sh ./$(BUILD)/quentale \
+	    "qemu-$${target%%-*} -L /usr/$$target ./build-$$target/quentale" || exit 1; \
+	done
+
+# The program compiled with emscripten's em++ and run by node, byte for byte against the
+# native build.
+wasm-check: build
+	sh tools/wasm/check.sh $(BUILD) build-wasm
+
+# The comparison of the integer arithmetic with the processor's (x86-64) on many more
+# random operands than the unit tests use.
+compare-long: build
+	QUENTALE_COMPARE_OPERANDS=$(or $(OPERANDS),30000000) ./$(BUILD)/tests/arithmetic_tests \
+	  --gtest_filter='HardwareComparison*'
