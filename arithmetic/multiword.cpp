@@ -65,22 +65,25 @@ Multiword subtract(const Multiword& a, const Multiword& b) {
   return r;
 }
 
-Multiword multiply(const Multiword& a, const Multiword& b) {
+Multiword multiply(const Multiword& a, const Multiword& b, int droppedLimbs) {
   Multiword r;
   if (a.size_ == 0 || b.size_ == 0) return r;
   int n = a.size_ + b.size_;
-  for (int i = 0; i < n; ++i) r.limb_[i] = 0;
+  if (n <= droppedLimbs) return r;
+  std::uint64_t product[Multiword::kCapacity];
+  for (int i = 0; i < n; ++i) product[i] = 0;
   for (int i = 0; i < a.size_; ++i) {
     std::uint64_t carry = 0;
     MultiwordWide ai = a.limb_[i];
     for (int j = 0; j < b.size_; ++j) {
-      MultiwordWide p = ai * b.limb_[j] + r.limb_[i + j] + carry;
-      r.limb_[i + j] = static_cast<std::uint64_t>(p);
+      MultiwordWide p = ai * b.limb_[j] + product[i + j] + carry;
+      product[i + j] = static_cast<std::uint64_t>(p);
       carry = static_cast<std::uint64_t>(p >> 64);
     }
-    r.limb_[i + b.size_] = carry;
+    product[i + b.size_] = carry;
   }
-  r.size_ = n;
+  for (int i = droppedLimbs; i < n; ++i) r.limb_[i - droppedLimbs] = product[i];
+  r.size_ = n - droppedLimbs;
   r.trim();
   return r;
 }
@@ -102,10 +105,24 @@ Multiword multiplySmall(const Multiword& a, std::uint64_t factor) {
 Multiword divideSmall(const Multiword& a, std::uint64_t divisor, std::uint64_t* remainder) {
   Multiword q;
   std::uint64_t rest = 0;
-  for (int i = a.size_ - 1; i >= 0; --i) {
-    MultiwordWide n = (MultiwordWide{rest} << 64) | a.limb_[i];
-    q.limb_[i] = static_cast<std::uint64_t>(n / divisor);
-    rest = static_cast<std::uint64_t>(n % divisor);
+  if (divisor >> 32 == 0) {
+    // The usual case (the divisors of the series are small): half a limb at a time in
+    // 64-bit words, where the machine divides in one instruction.
+    for (int i = a.size_ - 1; i >= 0; --i) {
+      std::uint64_t high = (rest << 32) | (a.limb_[i] >> 32);
+      std::uint64_t qHigh = high / divisor;
+      rest = high % divisor;
+      std::uint64_t low = (rest << 32) | (a.limb_[i] & 0xFFFFFFFFu);
+      std::uint64_t qLow = low / divisor;
+      rest = low % divisor;
+      q.limb_[i] = (qHigh << 32) | qLow;
+    }
+  } else {
+    for (int i = a.size_ - 1; i >= 0; --i) {
+      MultiwordWide n = (MultiwordWide{rest} << 64) | a.limb_[i];
+      q.limb_[i] = static_cast<std::uint64_t>(n / divisor);
+      rest = static_cast<std::uint64_t>(n % divisor);
+    }
   }
   q.size_ = a.size_;
   q.trim();

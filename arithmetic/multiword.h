@@ -16,6 +16,13 @@ class Multiword {
 
   Multiword() = default;
   explicit Multiword(std::uint64_t value) { set(value); }
+  // Copies move only the limbs in use: most values are far shorter than the capacity.
+  Multiword(const Multiword& other) : size_(other.size_) { copyLimbs(other); }
+  Multiword& operator=(const Multiword& other) {
+    size_ = other.size_;
+    copyLimbs(other);
+    return *this;
+  }
 
   void set(std::uint64_t value) {
     limb_[0] = value;
@@ -43,7 +50,8 @@ class Multiword {
   friend Multiword add(const Multiword& a, const Multiword& b);
   // a - b for a >= b.
   friend Multiword subtract(const Multiword& a, const Multiword& b);
-  friend Multiword multiply(const Multiword& a, const Multiword& b);
+  // a * b, its lowest `droppedLimbs` limbs dropped (rounded down).
+  friend Multiword multiply(const Multiword& a, const Multiword& b, int droppedLimbs);
   friend Multiword multiplySmall(const Multiword& a, std::uint64_t factor);
   // The quotient, rounded down, and the remainder of a division by a nonzero word.
   friend Multiword divideSmall(const Multiword& a, std::uint64_t divisor,
@@ -57,6 +65,9 @@ class Multiword {
   friend Multiword lowBits(const Multiword& a, int bits);
 
  private:
+  void copyLimbs(const Multiword& other) {
+    for (int i = 0; i < size_; ++i) limb_[i] = other.limb_[i];
+  }
   void trim() {
     while (size_ > 0 && limb_[size_ - 1] == 0) --size_;
   }
@@ -65,6 +76,7 @@ class Multiword {
   std::uint64_t limb_[kCapacity];
 };
 
+Multiword multiply(const Multiword& a, const Multiword& b, int droppedLimbs = 0);
 Multiword divideSmall(const Multiword& a, std::uint64_t divisor,
                       std::uint64_t* remainder = nullptr);
 

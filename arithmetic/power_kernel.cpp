@@ -38,38 +38,101 @@ int ceilLog2(std::uint64_t value) {
   return k;
 }
 
-Multiword fixedProduct(const Multiword& a, const Multiword& b, int fractionBits) {
-  return shiftRight(multiply(a, b), fractionBits);
+// (a * b) / 2^fraction, rounded down, for a fraction of whole limbs.
+Multiword fixedProduct(const Multiword& a, const Multiword& b, int fraction) {
+  return multiply(a, b, fraction / 64);
 }
+
+struct SignedValue {
+  Multiword magnitude;
+  bool negative = false;
+};
+
+SignedValue addSigned(const SignedValue& a, const SignedValue& b) {
+  if (a.negative == b.negative) return {add(a.magnitude, b.magnitude), a.negative};
+  if (compare(a.magnitude, b.magnitude) >= 0)
+    return {subtract(a.magnitude, b.magnitude), a.negative};
+  return {subtract(b.magnitude, a.magnitude), b.negative};
+}
+
+// 2 atanh(z) = ln((1 + z) / (1 - z)) scaled by 2^F, for z = numerator / denominator in
+// [0, 0.1716] (denominator below 2^96), from the odd series 2 sum z^(2k+1) / (2k+1). The
+// quotient z is within 1 ulp, z^2 within 2, each odd power within 1.2 (the multiplier
+// z^2 < 0.03 shrinks the inherited error), each term within 1.4; once a power truncates to
+// zero the terms left out add under 1. So after K terms (counted in `terms`) the result
+// is within 4 + 2.8K ulps.
+Multiword twiceAtanh(Wide numerator, Wide denominator, int fraction, std::uint64_t& terms) {
+  Multiword z = divideWide(shiftLeft(Multiword::fromWide(numerator), fraction), denominator);
+  Multiword zSquared = fixedProduct(z, z, fraction);
+  Multiword power = z;
+  Multiword sum = z;
+  terms = 1;
+  for (std::uint64_t k = 1;; ++k) {
+    power = fixedProduct(power, zSquared, fraction);
+    if (power.isZero()) break;
+    sum = add(sum, divideSmall(power, 2 * k + 1));
+    ++terms;
+  }
+  return shiftLeft(sum, 1);
+}
+
+// expm1(x) / x = sum x^k / (k+1)! scaled by 2^F, for x = xFixed / 2^F in [0, 0.35] with
+// xFixed within 3 ulps. Term k is term k-1 times x / (k + 1), two truncations; with term
+// k-1 at most 1 each term stays within 3 ulps, and once a term truncates to zero the rest
+// add under 4. After K terms the sum is within 3K + 4 ulps; being at least 1, that is also
+// its relative error in units of 2^-F.
+Multiword expm1Quotient(const Multiword& xFixed, int fraction, std::uint64_t& terms) {
+  Multiword sum = Multiword::powerOfTwo(fraction);
+  Multiword term = sum;
+  terms = 0;
+  for (std::uint64_t k = 1;; ++k) {
+    term = divideSmall(fixedProduct(term, xFixed, fraction), k + 1);
+    if (term.isZero()) break;
+    sum = add(sum, term);
+    ++terms;
+  }
+  return sum;
+}
+
+// The logarithm's first reduction: m in [sqrt(1/2), sqrt(2)) is multiplied by
+// R_j / 2^16 = 1 / (1 + j/128) to 16 bits, j = round(128 (m - 1)), which leaves
+// m R_j / 2^16 within 2^-7.5 of 1 and an exact 81-bit integer; the table holds
+// ln(2^16 / R_j). j = 0 has R_j = 2^16, so a base next to 1 is not touched.
+constexpr int kLogTableLowest = -38;
+constexpr int kLogTableSize = 93;  // j from -38 to 54; m's range needs -37 to 53
+
+std::uint64_t logReductionFactor(int j) {
+  std::uint64_t quotient = (std::uint64_t{1} << 24) / static_cast<std::uint64_t>(128 + j);
+  return (quotient + 1) / 2;
+}
+
+// The exponential's reduction: f = j/64 + r, 0 <= r < 1/64, and the table holds
+// 2^(j/64) - 1 for j from 0 to 32.
+constexpr int kExpTableSize = 33;
 
 struct Constants {
   Multiword ln2;         // ln 2 * 2^F, within 2 ulps
   Multiword inverseLn2;  // 2^F / ln 2, within 2 ulps
+  SignedValue logTable[kLogTableSize];  // ln(2^16 / R_j) * 2^F, each within 2 ulps
+  Multiword expTable[kExpTableSize];    // (2^(j/64) - 1) * 2^F, each within 2 ulps
 };
 
-// Both constants at F + 64 bits, then cut to F bits: the guard limb absorbs the few
-// thousand ulps the series and the iteration may gather, so that each cut value is within
-// one ulp (plus a vanishing fraction) of the true one.
+// Everything at G = F + 64 bits, then cut to F bits: the guard limb absorbs the few
+// thousand ulps the series and the iteration may gather (each bound below is under 2^15
+// ulps of 2^-G), so that each cut value is within one ulp (plus a vanishing fraction).
 Constants computeConstants(int limbs) {
   const int fraction = 64 * limbs;
   const int guarded = fraction + 64;
+  Constants constants;
+  std::uint64_t terms = 0;
 
-  // ln 2 = 2 atanh(1/3) = 2 sum 3^-(2k+1) / (2k+1). Each term is truncated twice (1 ulp
-  // each, the power's error shrinking by 9 per step), so after K terms the sum is within
-  // 2K + 2 ulps, and ln 2 within 4K + 4 (K < 1100 at the longest pass: below 2^13).
-  Multiword power = divideSmall(Multiword::powerOfTwo(guarded), 3);
-  Multiword sum = power;
-  for (std::uint64_t k = 1;; ++k) {
-    power = divideSmall(power, 9);
-    if (power.isZero()) break;
-    sum = add(sum, divideSmall(power, 2 * k + 1));
-  }
-  Multiword ln2 = shiftLeft(sum, 1);
+  // ln 2 = 2 atanh(1/3): within 4 + 2.8K ulps of 2^-G, K < 1100 at the longest pass.
+  Multiword ln2 = twiceAtanh(1, 3, guarded, terms);
+  constants.ln2 = shiftRight(ln2, 64);
 
   // 1/ln 2 by Newton's iteration x += x (1 - x ln 2), from 23/16 (within 2^-7.6). Once a
   // correction is below 2^(G/2 - 4) the next error is below 2^-8 ulp: what remains is
-  // rounding (a few ulps) and the error of ln 2 times x^2 (under 2^14 ulps), both far
-  // inside the guard limb.
+  // rounding (a few ulps) and the error of ln 2 times x^2 (under 2^14 ulps).
   const Multiword one = Multiword::powerOfTwo(guarded);
   Multiword x = multiplySmall(Multiword::powerOfTwo(guarded - 4), 23);
   for (;;) {
@@ -80,10 +143,31 @@ Constants computeConstants(int limbs) {
     x = below ? add(x, correction) : subtract(x, correction);
     if (correction.bitLength() < guarded / 2 - 4) break;
   }
-  return {shiftRight(ln2, 64), shiftRight(x, 64)};
+  constants.inverseLn2 = shiftRight(x, 64);
+
+  // ln(2^16 / R) = 2 atanh((2^16 - R) / (2^16 + R)), |z| <= 0.1716.
+  for (int i = 0; i < kLogTableSize; ++i) {
+    std::uint64_t r = logReductionFactor(i + kLogTableLowest);
+    std::uint64_t unit = std::uint64_t{1} << 16;
+    Wide numerator = r < unit ? unit - r : r - unit;
+    Multiword value = twiceAtanh(numerator, Wide{unit + r}, guarded, terms);
+    constants.logTable[i] = {shiftRight(value, 64), r > unit};
+  }
+
+  // 2^(j/64) - 1 = x S with x = (j/64) ln 2 <= 0.35, xFixed within 2 ulps of 2^-G (ln 2's
+  // error times j/64, plus the truncation) and S within 3K + 4 ulps; their product within
+  // 3K + 8.
+  constants.expTable[0] = Multiword();
+  for (int j = 1; j < kExpTableSize; ++j) {
+    Multiword xFixed = shiftRight(multiplySmall(ln2, static_cast<std::uint64_t>(j)), 6);
+    Multiword quotient = expm1Quotient(xFixed, guarded, terms);
+    constants.expTable[j] = shiftRight(fixedProduct(xFixed, quotient, guarded), 64);
+  }
+  return constants;
 }
 
-// Each pass's constants are made the first time the pass runs.
+// Each pass's constants are made the first time the pass runs (a fraction of a
+// millisecond for the first).
 template <int Pass>
 const Constants& constantsOfPass() {
   static const Constants constants = computeConstants(kPassLimbs[Pass]);
@@ -152,49 +236,45 @@ bool log2ProductPass(int pass, ExtendedFields y, ExtendedFields b, ExtendedField
   const int fraction = 64 * kPassLimbs[pass];
   const Constants& constants = constantsFor(pass);
 
-  // b = m * 2^e, m = significand / 2^63 or, above sqrt(2), significand / 2^64.
+  // b = m * 2^e, m = significand / 2^63 or, from sqrt(2) on, significand / 2^64; then
+  // j = round(128 (m - 1)) from d = (m - 1) * 2^64.
   bool upper = b.significand >= kSqrtTwoSignificand;
   std::int64_t e = std::int64_t{b.exponent} + (upper ? 1 : 0);
-  Wide one = Wide{1} << (upper ? 64 : 63);
-  Wide m = b.significand;
-  bool logNegative = m < one;
+  constexpr std::uint64_t kHalfStep = std::uint64_t{1} << 56;
+  int j = upper ? -static_cast<int>(((0 - b.significand) + kHalfStep) >> 57)
+                : static_cast<int>((((b.significand - kIntegerBit) << 1) + kHalfStep) >> 57);
+  const SignedValue& tableLog = constants.logTable[j - kLogTableLowest];
 
-  // ln m = 2 atanh(z), z = (m - 1) / (m + 1), |z| <= 0.1716, from exact integers: zf is
-  // within 1 ulp, z^2 within 2, each odd power within 1.2 (the multiplier z^2 < 0.03
-  // shrinks the inherited error), each term within 1.4; the terms dropped once a power
-  // truncates to zero add under 1. With K terms |ln m| is within 4 + 2.8K ulps. The
-  // error is absolute, but relative accuracy holds: |m - 1| >= 2^-64, so |ln m| > 2^-65
-  // has at least F - 65 significant bits.
-  Wide numerator = logNegative ? one - m : m - one;
-  Multiword z = divideWide(shiftLeft(Multiword::fromWide(numerator), fraction), m + one);
-  Multiword zSquared = fixedProduct(z, z, fraction);
-  Multiword power = z;
-  Multiword sum = z;
-  std::uint64_t terms = 1;
-  for (std::uint64_t k = 1;; ++k) {
-    power = fixedProduct(power, zSquared, fraction);
-    if (power.isZero()) break;
-    sum = add(sum, divideSmall(power, 2 * k + 1));
-    ++terms;
-  }
-  Multiword lnM = shiftLeft(sum, 1);
-  std::uint64_t lnError = 4 + 3 * terms;
+  // m' = m R_j / 2^16 = reduced / 2^(79 or 80), exactly; ln m = ln m' + ln(2^16 / R_j).
+  // ln m' by the series (|z| < 2^-8.5, a dozen terms at the first pass) within 4 + 2.8K
+  // ulps, the table within 2. The error is absolute, but relative accuracy holds: with
+  // j = 0 the table adds nothing and |m - 1| >= 2^-64, so |ln m| > 2^-65 keeps at least
+  // F - 65 significant bits; with j other than 0, |ln m| > 2^-9.
+  Wide reduced = Wide{b.significand} * logReductionFactor(j);
+  Wide one = Wide{1} << (upper ? 80 : 79);
+  bool reducedBelowOne = reduced < one;
+  std::uint64_t terms = 0;
+  SignedValue lnReduced{
+      twiceAtanh(reducedBelowOne ? one - reduced : reduced - one, reduced + one, fraction, terms),
+      reducedBelowOne};
+  SignedValue lnM = addSigned(lnReduced, tableLog);
+  std::uint64_t lnError = 6 + 3 * terms;
 
   // log2 m = ln m / ln 2: within 1.443 lnError + 0.35 * 2 + 1 <= 2 lnError + 2 ulps.
-  Multiword log2M = fixedProduct(lnM, constants.inverseLn2, fraction);
+  Multiword log2M = fixedProduct(lnM.magnitude, constants.inverseLn2, fraction);
   std::uint64_t log2Error = 2 * lnError + 2;
 
   // log2 b = e + log2 m, |log2 m| <= 1/2: the integer part is exact, and when e is not 0
   // the magnitude is at least 1/2.
   Multiword magnitude;
-  bool negative = logNegative;
+  bool negative = lnM.negative;
   if (e == 0) {
     magnitude = log2M;
   } else {
     negative = e < 0;
     Multiword whole =
         shiftLeft(Multiword(static_cast<std::uint64_t>(e < 0 ? -e : e)), fraction);
-    magnitude = negative == logNegative ? add(whole, log2M) : subtract(whole, log2M);
+    magnitude = negative == lnM.negative ? add(whole, log2M) : subtract(whole, log2M);
   }
 
   // The product with y's 64-bit significand is exact; the error grows by the same factor,
@@ -210,33 +290,36 @@ bool exp2MinusOnePass(int pass, ExtendedFields f, ExtendedFields& out) {
   const int fraction = 64 * kPassLimbs[pass];
   const Constants& constants = constantsFor(pass);
   const std::int64_t s = 63 - std::int64_t{f.exponent};
-
-  // x = f ln 2 = X * 2^-(F + s), X exact from ln 2's F bits: relative error below
-  // 2 / (0.69 * 2^F) < 3 ulps, kept however small f is.
-  Multiword x = multiplySmall(constants.ln2, f.significand);
-  // x in plain F-bit fixed point for the series (zero once f is below 2^-F): within 3 ulps.
-  Multiword xFixed = s < 64 * Multiword::kCapacity ? shiftRight(x, static_cast<int>(s))
-                                                  : Multiword();
-
-  // S = expm1(x) / x = sum x^k / (k + 1)!, S >= 1. Term k = term k-1 * x / (k + 1), two
-  // truncations: with x <= 0.35 and term k-1 <= 1 each term stays within 3 ulps, and once a
-  // term truncates to zero the rest add under 4. With K terms S is within 3K + 4 ulps,
-  // which, S being at least 1, is also its relative error in units of 2^-F.
-  Multiword sum = Multiword::powerOfTwo(fraction);
-  Multiword term = sum;
   std::uint64_t terms = 0;
-  for (std::uint64_t k = 1;; ++k) {
-    term = divideSmall(fixedProduct(term, xFixed, fraction), k + 1);
-    if (term.isZero()) break;
-    sum = add(sum, term);
-    ++terms;
+
+  if (s >= 70) {
+    // f < 1/64: x = f ln 2 = X * 2^-(F + s), X exact from ln 2's F bits, so its relative
+    // error is below 2 / (0.69 * 2^F) < 3 ulps however small f is. The series takes x in
+    // plain fixed point (zero once f is below 2^-F), within 3 ulps.
+    Multiword x = multiplySmall(constants.ln2, f.significand);
+    Multiword xFixed = s < 64 * Multiword::kCapacity ? shiftRight(x, static_cast<int>(s))
+                                                    : Multiword();
+    Multiword quotient = expm1Quotient(xFixed, fraction, terms);
+    // 2^f - 1 = X * S * 2^-(2F + s), relative error below (3K + 4 + 3 + 1) * 2^-F, so
+    // below 2^(length - F) * (3K + 8) in units of the product's last bit.
+    Multiword product = multiply(x, quotient);
+    int errorBits = product.bitLength() - fraction + ceilLog2(3 * terms + 8);
+    return roundTo64(product, -(2 * std::int64_t{fraction} + s), errorBits, false, out);
   }
 
-  // 2^f - 1 = X * S * 2^-(2F + s), relative error below (3K + 4 + 3 + 1) * 2^-F, so below
-  // 2^(length - F) * (3K + 8) in units of the product's last bit.
-  Multiword product = multiply(x, sum);
-  int errorBits = product.bitLength() - fraction + ceilLog2(3 * terms + 8);
-  return roundTo64(product, -(2 * std::int64_t{fraction} + s), errorBits, false, out);
+  // f >= 1/64, exact in F-bit fixed point: f = j/64 + r, and
+  // 2^f - 1 = T + E + T E with T = 2^(j/64) - 1 (the table) and E = expm1(r ln 2), all
+  // positive. x = r ln 2 < 0.011 is within 1.1 ulps, S within 3K + 4, E = x S within 3.2
+  // (K < 25), T E within 2.4, T within 2: the sum is within 8 ulps, and being above
+  // 2^(1/64) - 1 > 2^-7 it keeps F - 7 significant bits.
+  Multiword fFixed = shiftLeft(Multiword(f.significand), fraction - static_cast<int>(s));
+  int j = static_cast<int>(shiftRight(fFixed, fraction - 6).limb(0));
+  Multiword x = fixedProduct(lowBits(fFixed, fraction - 6), constants.ln2, fraction);
+  Multiword quotient = expm1Quotient(x, fraction, terms);
+  Multiword e = fixedProduct(x, quotient, fraction);
+  const Multiword& t = constants.expTable[j];
+  Multiword sum = add(add(t, e), fixedProduct(t, e, fraction));
+  return roundTo64(sum, -std::int64_t{fraction}, 3, false, out);
 }
 
 int passesOfLastCall = 0;

@@ -142,9 +142,9 @@ struct RandomOperands {
   ExtendedFields base() {
     switch (engine() % 8) {
       case 0:
-        return value(kIntegerBit + (engine() >> (engine() % 64)), 0);
+        return value(kIntegerBit + (engine() >> (1 + engine() % 63)), 0);
       case 1:
-        return value(~std::uint64_t{0} - (engine() >> (engine() % 64)), -1);
+        return value(~std::uint64_t{0} - (engine() >> (1 + engine() % 63)), -1);
       case 2:
         return value(kIntegerBit, exponentOf());
       default:
