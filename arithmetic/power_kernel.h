@@ -24,4 +24,8 @@ ExtendedFields log2Product(ExtendedFields y, ExtendedFields b);
 // 2^f - 1 for 0 <= f <= 0.5, rounded to nearest, ties to even; exactly +0 when f is 0.
 ExtendedFields exp2MinusOne(ExtendedFields f);
 
+// How many passes, each with more precision, the last call of either kernel needed before
+// its rounding was certain (0 for an exact case): for tests of the rarely taken retries.
+int lastKernelPasses();
+
 }  // namespace quentale
