@@ -26,6 +26,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) sanitize
 	$(MAKE) fuzz-check
+	$(MAKE) cross wasm-check
 
 # The unit tests again, built with the address and undefined-behaviour sanitizers.
 sanitize:
