@@ -21,8 +21,8 @@ bool roundsAsItMust() {
   const Extended tie = Extended::fromFields(false, Extended::kBias - 63, 0xC000000000000000u);
   const ErrorLocation none{};
   return add(one, Extended::fromFields(false, Extended::kBias - 63, Extended::kIntegerBit),
-             none) == bitsAfterOne(1) &&                   // the 64th bit kept
-         add(one, tie, none) == bitsAfterOne(2) &&          // a tie onto the even neighbour
+             none) == bitsAfterOne(1) &&            // the 64th bit kept
+         add(one, tie, none) == bitsAfterOne(2) &&  // a tie onto the even neighbour
          divide(one, three, none) ==
              Extended::fromFields(false, Extended::kBias - 2, 0xAAAAAAAAAAAAAAABu) &&
          multiply(three, three, none) == Extended::fromInteger(9);

@@ -17,8 +17,8 @@ __extension__ typedef unsigned __int128 Uint128;
 constexpr int kBias = Extended::kBias;
 constexpr std::uint64_t kIntegerBit = Extended::kIntegerBit;
 constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
-constexpr int kLowestExponent = 1 - kBias;   // of the smallest normal value, 2^-16382
-constexpr int kHighestExponent = kBias;      // of the largest finite value
+constexpr int kLowestExponent = 1 - kBias;  // of the smallest normal value, 2^-16382
+constexpr int kHighestExponent = kBias;     // of the largest finite value
 
 struct Faults {
   bool invalid = false;
@@ -56,8 +56,10 @@ Unpacked unpack(Extended x) {
   const std::uint64_t significand = x.significand();
   if (biased == Extended::kSpecialExponent) {
     // Without the integer bit these are encodings the format does not support.
-    if ((significand & kIntegerBit) == 0) u.kind = Kind::Unsupported;
-    else u.kind = significand == kIntegerBit ? Kind::Infinity : Kind::NaN;
+    if ((significand & kIntegerBit) == 0)
+      u.kind = Kind::Unsupported;
+    else
+      u.kind = significand == kIntegerBit ? Kind::Infinity : Kind::NaN;
     u.significand = significand;
     return u;
   }
@@ -198,8 +200,10 @@ Extended addSigned(Extended a, Extended b, ErrorLocation at) {
   int exponent = x.exponent;
   if (x.negative == y.negative) {
     m = larger + smaller;
-    if ((m >> 127) != 0) ++exponent;
-    else m <<= 1;
+    if ((m >> 127) != 0)
+      ++exponent;
+    else
+      m <<= 1;
   } else {
     m = larger - smaller;
     // Exact cancellation gives +0 under rounding to nearest.
@@ -252,7 +256,8 @@ Extended Extended::fromDouble(double value) {
   const bool negative = (bits >> 63) != 0;
   const std::uint32_t exponent = (bits >> 52) & 0x7FF;
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  if (exponent == 0x7FF) return fromFields(negative, kSpecialExponent, kIntegerBit | (fraction << 11));
+  if (exponent == 0x7FF)
+    return fromFields(negative, kSpecialExponent, kIntegerBit | (fraction << 11));
   if (exponent == 0) {
     if (fraction == 0) return fromFields(negative, 0, 0);
     const int shift = std::countl_zero(fraction);
@@ -284,7 +289,8 @@ double Extended::toDouble() const {
       break;
     case Kind::NaN:
     case Kind::Unsupported:
-      bits |= kInfinityBits | (std::uint64_t{1} << 51) | ((u.significand >> 11) & ((std::uint64_t{1} << 52) - 1));
+      bits |= kInfinityBits | (std::uint64_t{1} << 51) |
+              ((u.significand >> 11) & ((std::uint64_t{1} << 52) - 1));
       break;
     case Kind::Finite: {
       // Normal values keep 53 bits; below 2^-1022 the unit is fixed at 2^-1074.
@@ -359,8 +365,10 @@ Extended multiply(Extended a, Extended b, ErrorLocation at) {
   // The product of two significands in [2^63, 2^64) lies in [2^126, 2^128): exact.
   Uint128 m = Uint128{x.significand} * y.significand;
   int exponent = x.exponent + y.exponent;
-  if ((m >> 127) != 0) ++exponent;
-  else m <<= 1;
+  if ((m >> 127) != 0)
+    ++exponent;
+  else
+    m <<= 1;
   return settle(roundAndPack(negative, exponent, m, faults), faults, at);
 }
 

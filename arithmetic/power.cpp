@@ -70,7 +70,8 @@ ExtendedFields toFields(Extended x) {
 }
 
 Extended fromFields(ExtendedFields x) {
-  if (x.significand == 0 || x.exponent < 1 - kExponentBias) return Extended::fromFields(x.negative, 0, 0);
+  if (x.significand == 0 || x.exponent < 1 - kExponentBias)
+    return Extended::fromFields(x.negative, 0, 0);
   return Extended::fromFields(x.negative, static_cast<std::uint16_t>(x.exponent + kExponentBias),
                               x.significand);
 }

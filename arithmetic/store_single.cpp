@@ -13,7 +13,8 @@ Single storeSingle(Extended value, ErrorLocation at) {
   std::uint64_t significand = value.significand();
   // Encodings without the integer bit that the format does not support (unnormals and
   // their kin at the top exponent) are stored as the indefinite NaN.
-  if (biased != 0 && (significand & Extended::kIntegerBit) == 0) return Single::fromBits(0xFFC00000u);
+  if (biased != 0 && (significand & Extended::kIntegerBit) == 0)
+    return Single::fromBits(0xFFC00000u);
   if (biased == Extended::kSpecialExponent) {
     if (significand == Extended::kIntegerBit) return Single::fromBits(sign | 0x7F800000u);
     // A NaN keeps its sign and its top fraction bits, and is quiet.

@@ -39,13 +39,17 @@ inline Extended parseHex(const char* text) {
   bool point = false;
   for (;; ++p) {
     int d;
-    if (*p >= '0' && *p <= '9') d = *p - '0';
-    else if (*p >= 'a' && *p <= 'f') d = *p - 'a' + 10;
-    else if (*p >= 'A' && *p <= 'F') d = *p - 'A' + 10;
+    if (*p >= '0' && *p <= '9')
+      d = *p - '0';
+    else if (*p >= 'a' && *p <= 'f')
+      d = *p - 'a' + 10;
+    else if (*p >= 'A' && *p <= 'F')
+      d = *p - 'A' + 10;
     else if (*p == '.' && !point) {
       point = true;
       continue;
-    } else break;
+    } else
+      break;
     if ((digits >> 120) != 0) std::abort();
     digits = digits * 16 + static_cast<unsigned>(d);
     if (point) ++fractionDigits;
@@ -58,7 +62,7 @@ inline Extended parseHex(const char* text) {
   // digits * 2^power with the leading bit at 2^(power + length - 1).
   int biased = power + length - 1 + Extended::kBias;
   int shift = length - 64;  // right shift that leaves 64 bits
-  if (biased < 1) {        // a denormal: the exponent of the smallest normal values
+  if (biased < 1) {         // a denormal: the exponent of the smallest normal values
     shift += 1 - biased;
     biased = 0;
   }

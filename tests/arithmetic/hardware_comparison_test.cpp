@@ -2,8 +2,9 @@
 // edge operands: add, subtract, multiply, divide and storeSingle give the same bits and the
 // same invalid, zero-divide, overflow and inexact flags. Three places follow the program's
 // own rules instead of the processor's: a quiet NaN operand is an invalid operation too,
-// 0 / 0 is a zero divide as well as an invalid operation, and a result that lies below 2^-16382 once rounded to 64 bits becomes a signed
-// zero (the processor rounds there on its denormal grid first).
+// 0 / 0 is a zero divide as well as an invalid operation, and a result that lies below 2^-16382
+// once rounded to 64 bits becomes a signed zero (the processor rounds there on its denormal grid
+// first).
 //
 // QUENTALE_COMPARE_OPERANDS sets the number of random operand pairs per operation.
 #include <gtest/gtest.h>
@@ -133,7 +134,8 @@ Extended expectedTiny(Op op, long double a, long double b) {
     case Op::Add:
     case Op::Subtract:
       // Large operands give a tiny result only when it is exactly zero.
-      if (std::max(fromHardware(a).biasedExponent(), fromHardware(b).biasedExponent()) > 0x7FFE - 200)
+      if (std::max(fromHardware(a).biasedExponent(), fromHardware(b).biasedExponent()) >
+          0x7FFE - 200)
         return fromHardware(hardware(op, a, b));
       scaled = hardware(op, a * kScale, b * kScale);
       break;
@@ -144,7 +146,7 @@ Extended expectedTiny(Op op, long double a, long double b) {
       break;
     case Op::Divide:
       scaled = fromHardware(a).biasedExponent() < 0x7FFE - 200 ? hardware(op, a * kScale, b)
-                                                                : hardware(op, a, b / kScale);
+                                                               : hardware(op, a, b / kScale);
       break;
   }
   const Extended s = fromHardware(scaled);
@@ -202,9 +204,11 @@ class Operands {
       case 2:
         return Extended::fromFields(negative, 0x7FFF, Extended::kIntegerBit);
       case 3:  // quiet NaN
-        return Extended::fromFields(negative, 0x7FFF, 0xC000000000000000u | (bits() >> (2 + below(8))));
+        return Extended::fromFields(negative, 0x7FFF,
+                                    0xC000000000000000u | (bits() >> (2 + below(8))));
       case 4:  // signalling NaN
-        return Extended::fromFields(negative, 0x7FFF, Extended::kIntegerBit | (bits() >> (2 + below(8))) | 1);
+        return Extended::fromFields(negative, 0x7FFF,
+                                    Extended::kIntegerBit | (bits() >> (2 + below(8))) | 1);
       case 5:  // pseudo-denormal: the integer bit set under exponent 0
         return Extended::fromFields(negative, 0, Extended::kIntegerBit | bits() >> 1);
       case 6:  // unnormal
@@ -329,8 +333,8 @@ TEST_F(HardwareComparisonTest, EdgeOperandsGiveTheSameBitsAndFlags) {
       -kNaN,
       Extended::fromFields(false, 0x7FFF, 0x8000000000000001u),  // signalling
       Extended::fromFields(true, 0x7FFF, 0xC000000000000000u),   // the indefinite NaN
-      Extended::fromFields(false, 0x3FFF, 0),                     // an unnormal
-      Extended::fromFields(false, 0x7FFF, 0x4000000000000000u),   // a pseudo-NaN
+      Extended::fromFields(false, 0x3FFF, 0),                    // an unnormal
+      Extended::fromFields(false, 0x7FFF, 0x4000000000000000u),  // a pseudo-NaN
       x(1.0),
       x(-1.0),
       x(3.0),

@@ -106,14 +106,17 @@ TEST_F(PowerTest, IntegerTestOnTheExponent) {
       {"2 is even", 2.0, PowerOutcome::None, 1.0},
       {"-360 is even", -360.0, PowerOutcome::None, 1.0},
       {"2^63 is even (no fraction bits left)", 0x1p63, PowerOutcome::None, 1.0},
-      {"2^63 + 1 is odd (its units bit is the lowest)", "0x8000000000000001p0", PowerOutcome::None, -1.0},
+      {"2^63 + 1 is odd (its units bit is the lowest)", "0x8000000000000001p0", PowerOutcome::None,
+       -1.0},
       {"2^64 - 1 is odd", "0xFFFFFFFFFFFFFFFFp0", PowerOutcome::None, -1.0},
       {"2^64 and beyond never counts as an integer", 0x1p64, PowerOutcome::Domain, 0.0},
       {"0.5: below 1 never counts as an integer", 0.5, PowerOutcome::Domain, 0.0},
       {"-0.5", -0.5, PowerOutcome::Domain, 0.0},
       {"1.5", 1.5, PowerOutcome::Domain, 0.0},
-      {"1 + 2^-63: only the lowest fraction bit set", "0x1.0000000000000002p0", PowerOutcome::Domain, 0.0},
-      {"2^62 + 0.5: the last fraction bit of its binade", "0x4000000000000000.8p0", PowerOutcome::Domain, 0.0},
+      {"1 + 2^-63: only the lowest fraction bit set", "0x1.0000000000000002p0",
+       PowerOutcome::Domain, 0.0},
+      {"2^62 + 0.5: the last fraction bit of its binade", "0x4000000000000000.8p0",
+       PowerOutcome::Domain, 0.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shows);
@@ -141,8 +144,7 @@ TEST_F(PowerTest, OutcomesAndTheirValues) {
       {"t at the 32767.5 limit: +infinity", 2.0, 32767.5, PowerOutcome::Overflow},
       {"2 ^ 40000: +infinity", 2.0, 40000.0, PowerOutcome::Overflow},
       {"0.5 ^ -40000, t positive: +infinity", 0.5, -40000.0, PowerOutcome::Overflow},
-      {"(-2) ^ 40001: the limit's +infinity keeps its sign", -2.0, 40001.0,
-       PowerOutcome::Overflow},
+      {"(-2) ^ 40001: the limit's +infinity keeps its sign", -2.0, 40001.0, PowerOutcome::Overflow},
       {"the largest value squared", kMax, 2.0, PowerOutcome::Overflow},
   };
   for (const auto& c : cases) {
@@ -300,7 +302,8 @@ TEST_F(PowerTest, CoreIsAccurate) {
     const std::uint64_t a = result.significand(), b = reference.significand();
     const double units = static_cast<double>(a > b ? a - b : b - a);
     const double t = c.exponent * std::log2(Extended(c.base).toDouble());
-    EXPECT_LE(units, 4.0 + std::fabs(t)) << "got " << hex(result) << ", expected " << hex(reference);
+    EXPECT_LE(units, 4.0 + std::fabs(t))
+        << "got " << hex(result) << ", expected " << hex(reference);
   }
 }
 
