@@ -558,6 +558,11 @@ Single readNumber(std::string_view line, std::size_t& position) {
     std::size_t end = position;
     if (scanPlainDecimal(line, end, text)) {
       position = end;
+      // Most answers end here, as a positive N / 10^k.
+      const std::int64_t places =
+          static_cast<std::int64_t>(text.significantCount) - text.pointExponent;
+      if (text.significantCount != 0 && text.significantCount <= 15 && places <= 2)
+        return Single::fromBits(shortDecimalBits(text.keptDigits, static_cast<int>(places)));
       return convertDecimal(text);
     }
   }
