@@ -277,60 +277,6 @@ Extended Extended::fromInteger(std::int64_t value) {
   return fromFields(negative, static_cast<std::uint16_t>(kBias + 63 - shift), magnitude << shift);
 }
 
-double Extended::toDouble() const {
-  const Unpacked u = unpack(*this);
-  std::uint64_t bits = u.negative ? std::uint64_t{1} << 63 : 0;
-  constexpr std::uint64_t kInfinityBits = std::uint64_t{0x7FF} << 52;
-  switch (u.kind) {
-    case Kind::Zero:
-      break;
-    case Kind::Infinity:
-      bits |= kInfinityBits;
-      break;
-    case Kind::NaN:
-    case Kind::Unsupported:
-      bits |= kInfinityBits | (std::uint64_t{1} << 51) |
-              ((u.significand >> 11) & ((std::uint64_t{1} << 52) - 1));
-      break;
-    case Kind::Finite: {
-      // Normal values keep 53 bits; below 2^-1022 the unit is fixed at 2^-1074.
-      const int dropped = u.exponent >= -1022 ? 11 : 11 + (-1022 - u.exponent);
-      std::uint64_t kept;
-      bool up;
-      if (dropped >= 64) {
-        kept = 0;
-        up = dropped == 64 && u.significand > (std::uint64_t{1} << 63);
-      } else {
-        kept = u.significand >> dropped;
-        const std::uint64_t rest = u.significand & ((std::uint64_t{1} << dropped) - 1);
-        const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
-        up = rest > half || (rest == half && (kept & 1) != 0);
-      }
-      if (up) ++kept;
-      if (u.exponent >= -1022) {
-        int exponent = u.exponent;
-        if (kept == (std::uint64_t{1} << 53)) {
-          kept >>= 1;
-          ++exponent;
-        }
-        if (exponent > 1023) {
-          bits |= kInfinityBits;
-          break;
-        }
-        bits |= (static_cast<std::uint64_t>(exponent + 1023) << 52) |
-                (kept & ((std::uint64_t{1} << 52) - 1));
-      } else {
-        // A subnormal; a carry into 2^52 makes it the smallest normal by itself.
-        bits |= kept;
-      }
-      break;
-    }
-  }
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
-
 bool Extended::isNaN() const {
   return isNaNKind(unpack(*this).kind);
 }

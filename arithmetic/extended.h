@@ -14,7 +14,7 @@ namespace quentale {
 static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4,
               "Single needs IEEE 754 binary32");
 static_assert(std::numeric_limits<double>::is_iec559 && sizeof(double) == 8,
-              "the number reader's binary64 step needs IEEE 754 binary64");
+              "fromDouble reads IEEE 754 binary64");
 
 // An IEEE 754 binary32 value, held as its bits. It has no arithmetic of its own: it is
 // loaded into an Extended, and only storeSingle makes one from a computed value.
@@ -52,9 +52,6 @@ class Extended {
   // Exact: every binary64 value and every 64-bit integer has an Extended.
   static Extended fromDouble(double value);
   static Extended fromInteger(std::int64_t value);
-  // Rounded to binary64, nearest with ties to even, with gradual underflow; beyond the
-  // binary64 range it gives an infinity.
-  double toDouble() const;
 
   bool isNaN() const;
   bool isInfinite() const;

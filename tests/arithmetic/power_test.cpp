@@ -301,7 +301,9 @@ TEST_F(PowerTest, CoreIsAccurate) {
     ASSERT_EQ(result.biasedExponent(), reference.biasedExponent()) << "got " << hex(result);
     const std::uint64_t a = result.significand(), b = reference.significand();
     const double units = static_cast<double>(a > b ? a - b : b - a);
-    const double t = c.exponent * std::log2(Extended(c.base).toDouble());
+    const Extended base = c.base;
+    const double t = c.exponent * (std::log2(static_cast<double>(base.significand())) - 63 +
+                                   (base.biasedExponent() - Extended::kBias));
     EXPECT_LE(units, 4.0 + std::fabs(t))
         << "got " << hex(result) << ", expected " << hex(reference);
   }
