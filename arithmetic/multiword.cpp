@@ -17,11 +17,12 @@ Multiword Multiword::powerOfTwo(int bits) {
 int Multiword::bitLength() const {
   if (size_ == 0) return 0;
   std::uint64_t top = limb_[size_ - 1];
-  int bits = 0;
-  while (top != 0) {
-    ++bits;
-    top >>= 1;
-  }
+  int bits = 1;
+  for (int step = 32; step > 0; step /= 2)
+    if (top >> step != 0) {
+      top >>= step;
+      bits += step;
+    }
   return (size_ - 1) * 64 + bits;
 }
 
@@ -178,9 +179,8 @@ Multiword shiftRight(const Multiword& a, int bits) {
   int n = a.size_ - limbs;
   for (int i = 0; i < n; ++i) {
     std::uint64_t low = a.limb_[i + limbs] >> rest;
-    std::uint64_t high = (rest != 0 && i + limbs + 1 < a.size_)
-                             ? a.limb_[i + limbs + 1] << (64 - rest)
-                             : 0;
+    std::uint64_t high =
+        (rest != 0 && i + limbs + 1 < a.size_) ? a.limb_[i + limbs + 1] << (64 - rest) : 0;
     r.limb_[i] = low | high;
   }
   r.size_ = n;

@@ -11,6 +11,9 @@
 // and a finite precision resolves it.
 #include "arithmetic/power_kernel.h"
 
+#include <mutex>
+#include <vector>
+
 #include "arithmetic/multiword.h"
 
 namespace quentale {
@@ -113,8 +116,11 @@ constexpr int kExpTableSize = 33;
 struct Constants {
   Multiword ln2;         // ln 2 * 2^F, within 2 ulps
   Multiword inverseLn2;  // 2^F / ln 2, within 2 ulps
-  SignedValue logTable[kLogTableSize];  // ln(2^16 / R_j) * 2^F, each within 2 ulps
-  Multiword expTable[kExpTableSize];    // (2^(j/64) - 1) * 2^F, each within 2 ulps
+  Multiword guardedLn2;  // ln 2 * 2^G, G = F + 64, within 2^13 ulps of 2^-G
+  // The series' coefficients, 2^F / (2k + 1) and 2^F / (k + 1)!, each within 1 ulp, as
+  // many as the reduced arguments (z^2 < 2^-17, x < 2^-6) need for F bits.
+  std::vector<Multiword> inverseOdd;
+  std::vector<Multiword> inverseFactorial;
 };
 
 // Everything at G = F + 64 bits, then cut to F bits: the guard limb absorbs the few
@@ -129,6 +135,7 @@ Constants computeConstants(int limbs) {
   // ln 2 = 2 atanh(1/3): within 4 + 2.8K ulps of 2^-G, K < 1100 at the longest pass.
   Multiword ln2 = twiceAtanh(1, 3, guarded, terms);
   constants.ln2 = shiftRight(ln2, 64);
+  constants.guardedLn2 = ln2;
 
   // 1/ln 2 by Newton's iteration x += x (1 - x ln 2), from 23/16 (within 2^-7.6). Once a
   // correction is below 2^(G/2 - 4) the next error is below 2^-8 ulp: what remains is
@@ -145,29 +152,26 @@ Constants computeConstants(int limbs) {
   }
   constants.inverseLn2 = shiftRight(x, 64);
 
-  // ln(2^16 / R) = 2 atanh((2^16 - R) / (2^16 + R)), |z| <= 0.1716.
-  for (int i = 0; i < kLogTableSize; ++i) {
-    std::uint64_t r = logReductionFactor(i + kLogTableLowest);
-    std::uint64_t unit = std::uint64_t{1} << 16;
-    Wide numerator = r < unit ? unit - r : r - unit;
-    Multiword value = twiceAtanh(numerator, Wide{unit + r}, guarded, terms);
-    constants.logTable[i] = {shiftRight(value, 64), r > unit};
-  }
-
-  // 2^(j/64) - 1 = x S with x = (j/64) ln 2 <= 0.35, xFixed within 2 ulps of 2^-G (ln 2's
-  // error times j/64, plus the truncation) and S within 3K + 4 ulps; their product within
-  // 3K + 8.
-  constants.expTable[0] = Multiword();
-  for (int j = 1; j < kExpTableSize; ++j) {
-    Multiword xFixed = shiftRight(multiplySmall(ln2, static_cast<std::uint64_t>(j)), 6);
-    Multiword quotient = expm1Quotient(xFixed, guarded, terms);
-    constants.expTable[j] = shiftRight(fixedProduct(xFixed, quotient, guarded), 64);
+  // Terms k = 0..K of the atanh series leave out less than 2^-17(K+1) <= 2^-(F+1).
+  const Multiword guardedOne = Multiword::powerOfTwo(guarded);
+  for (std::uint64_t k = 0; 17 * k < static_cast<std::uint64_t>(fraction) + 1; ++k)
+    constants.inverseOdd.push_back(shiftRight(divideSmall(guardedOne, 2 * k + 1), 64));
+  // Terms k = 0..K of the exponential's leave out less than x^(K+1) / (K+2)!, below
+  // 2^-(F+1) once 6 (K+1) + log2 (K+2)! reaches F + 1 (the logarithm counted by its whole
+  // part, from below).
+  Multiword coefficient = guardedOne;
+  int covered = 0;  // 6 (K+1) + floor parts of log2 of 2..K+2, for the last K pushed
+  for (std::uint64_t k = 0;; ++k) {
+    coefficient = divideSmall(coefficient, k + 1);  // 1 / (k + 1)!, truncated k + 1 times
+    constants.inverseFactorial.push_back(shiftRight(coefficient, 64));
+    covered += 6 + Multiword(k + 2).bitLength() - 1;
+    if (covered >= fraction + 1) break;
   }
   return constants;
 }
 
-// Each pass's constants are made the first time the pass runs (a fraction of a
-// millisecond for the first).
+// Each pass's constants are made the first time the pass runs (some microseconds for
+// the first).
 template <int Pass>
 const Constants& constantsOfPass() {
   static const Constants constants = computeConstants(kPassLimbs[Pass]);
@@ -188,6 +192,110 @@ const Constants& constantsFor(int pass) {
     default:
       return constantsOfPass<4>();
   }
+}
+
+// The tables' entries take some microseconds each, and a run of the program needs only
+// a few of them (its bases and exponents repeat): each is made the first time it is
+// needed, at G bits and cut to F like the constants.
+template <typename Value>
+struct LazyEntry {
+  std::once_flag made;
+  Value value;
+};
+
+struct Tables {
+  LazyEntry<SignedValue> log[kLogTableSize];  // ln(2^16 / R_j) * 2^F, within 2 ulps
+  LazyEntry<Multiword> exp[kExpTableSize];    // (2^(j/64) - 1) * 2^F, within 2 ulps
+};
+
+template <int Pass>
+Tables& tablesOfPass() {
+  static Tables tables;
+  return tables;
+}
+
+Tables& tablesFor(int pass) {
+  switch (pass) {
+    case 0:
+      return tablesOfPass<0>();
+    case 1:
+      return tablesOfPass<1>();
+    case 2:
+      return tablesOfPass<2>();
+    case 3:
+      return tablesOfPass<3>();
+    default:
+      return tablesOfPass<4>();
+  }
+}
+
+// ln(2^16 / R_j) = 2 atanh((2^16 - R_j) / (2^16 + R_j)), |z| <= 0.1716.
+const SignedValue& logTableEntry(int pass, int j) {
+  LazyEntry<SignedValue>& entry = tablesFor(pass).log[j - kLogTableLowest];
+  std::call_once(entry.made, [&] {
+    const int guarded = 64 * kPassLimbs[pass] + 64;
+    const std::uint64_t unit = std::uint64_t{1} << 16;
+    std::uint64_t r = logReductionFactor(j);
+    std::uint64_t terms = 0;
+    Multiword value = twiceAtanh(r < unit ? unit - r : r - unit, Wide{unit + r}, guarded, terms);
+    entry.value = {shiftRight(value, 64), r > unit};
+  });
+  return entry.value;
+}
+
+// 2^(j/64) - 1 = x S with x = (j/64) ln 2 <= 0.35, xFixed within 2^7 ulps of 2^-G (ln 2's
+// error times j/64, plus the truncation) and S within 3K + 4 + 2^7 ulps; their product
+// within 3K + 2^9.
+const Multiword& expTableEntry(int pass, const Constants& constants, int j) {
+  LazyEntry<Multiword>& entry = tablesFor(pass).exp[j];
+  std::call_once(entry.made, [&] {
+    const int guarded = 64 * kPassLimbs[pass] + 64;
+    Multiword xFixed =
+        shiftRight(multiplySmall(constants.guardedLn2, static_cast<std::uint64_t>(j)), 6);
+    std::uint64_t terms = 0;
+    Multiword quotient = expm1Quotient(xFixed, guarded, terms);
+    entry.value = shiftRight(fixedProduct(xFixed, quotient, guarded), 64);
+  });
+  return entry.value;
+}
+
+// The same two series for the passes, on reduced arguments and by Horner's rule with the
+// coefficients of the pass, so without divisions. `drop` is the number of bits by which
+// one term at least falls below the one before (from the argument's length), which gives
+// the number of terms needed for F bits.
+std::size_t termsFor(int fraction, int drop, std::size_t available) {
+  std::size_t needed = static_cast<std::size_t>((fraction + 1 + drop - 1) / drop);
+  return needed < available ? needed : available;
+}
+
+// 2 atanh(z) * 2^F for z = numerator / denominator < 2^-8.5. z is within 1 ulp and
+// w = z^2 within 2; Horner's rule T = sum w^k / (2k+1) keeps each partial sum within
+// 1 + w e + 2 + 1, so T is within 4.1 ulps, 5.1 with the terms left out; z T is then
+// within 2.1 and the result within 4.2.
+Multiword reducedTwiceAtanh(Wide numerator, Wide denominator, int fraction,
+                            const Constants& constants) {
+  Multiword z = divideWide(shiftLeft(Multiword::fromWide(numerator), fraction), denominator);
+  Multiword w = fixedProduct(z, z, fraction);
+  if (w.isZero()) return shiftLeft(z, 1);
+  std::size_t terms = termsFor(fraction, fraction - w.bitLength(), constants.inverseOdd.size());
+  Multiword sum = constants.inverseOdd[terms - 1];
+  for (std::size_t k = terms - 1; k-- > 0;)
+    sum = add(constants.inverseOdd[k], fixedProduct(sum, w, fraction));
+  return shiftLeft(fixedProduct(z, sum, fraction), 1);
+}
+
+// expm1(x) / x * 2^F = sum x^k / (k+1)! for x = xFixed / 2^F < 2^-6.5, xFixed within
+// 3 ulps. Horner's rule keeps each partial sum (at most 1.01) within 1 + x e + 3 * 0.51
+// + 1 <= 3.6 ulps; with the terms left out the result is within 5, and, being at least
+// 1, that is also its relative error in units of 2^-F.
+Multiword reducedExpm1Quotient(const Multiword& xFixed, int fraction, const Constants& constants) {
+  if (xFixed.isZero()) return Multiword::powerOfTwo(fraction);
+  std::size_t terms =
+      termsFor(fraction, fraction - xFixed.bitLength(), constants.inverseFactorial.size());
+  Multiword sum = constants.inverseFactorial[terms - 1];
+  for (std::size_t k = terms - 1; k-- > 0;)
+    sum = add(constants.inverseFactorial[k], fixedProduct(sum, xFixed, fraction));
+  return sum;
 }
 
 // Rounds a * 2^scale to 64 bits, nearest with ties to even, into `out`. The true value is
@@ -243,22 +351,21 @@ bool log2ProductPass(int pass, ExtendedFields y, ExtendedFields b, ExtendedField
   constexpr std::uint64_t kHalfStep = std::uint64_t{1} << 56;
   int j = upper ? -static_cast<int>(((0 - b.significand) + kHalfStep) >> 57)
                 : static_cast<int>((((b.significand - kIntegerBit) << 1) + kHalfStep) >> 57);
-  const SignedValue& tableLog = constants.logTable[j - kLogTableLowest];
+  const SignedValue& tableLog = logTableEntry(pass, j);
 
   // m' = m R_j / 2^16 = reduced / 2^(79 or 80), exactly; ln m = ln m' + ln(2^16 / R_j).
-  // ln m' by the series (|z| < 2^-8.5, a dozen terms at the first pass) within 4 + 2.8K
-  // ulps, the table within 2. The error is absolute, but relative accuracy holds: with
+  // ln m' by the series (|z| < 2^-8.5, a dozen terms at the first pass) within 4.2 ulps,
+  // the table within 2. The error is absolute, but relative accuracy holds: with
   // j = 0 the table adds nothing and |m - 1| >= 2^-64, so |ln m| > 2^-65 keeps at least
   // F - 65 significant bits; with j other than 0, |ln m| > 2^-9.
   Wide reduced = Wide{b.significand} * logReductionFactor(j);
   Wide one = Wide{1} << (upper ? 80 : 79);
   bool reducedBelowOne = reduced < one;
-  std::uint64_t terms = 0;
-  SignedValue lnReduced{
-      twiceAtanh(reducedBelowOne ? one - reduced : reduced - one, reduced + one, fraction, terms),
-      reducedBelowOne};
+  SignedValue lnReduced{reducedTwiceAtanh(reducedBelowOne ? one - reduced : reduced - one,
+                                          reduced + one, fraction, constants),
+                        reducedBelowOne};
   SignedValue lnM = addSigned(lnReduced, tableLog);
-  std::uint64_t lnError = 6 + 3 * terms;
+  const std::uint64_t lnError = 7;
 
   // log2 m = ln m / ln 2: within 1.443 lnError + 0.35 * 2 + 1 <= 2 lnError + 2 ulps.
   Multiword log2M = fixedProduct(lnM.magnitude, constants.inverseLn2, fraction);
@@ -272,8 +379,7 @@ bool log2ProductPass(int pass, ExtendedFields y, ExtendedFields b, ExtendedField
     magnitude = log2M;
   } else {
     negative = e < 0;
-    Multiword whole =
-        shiftLeft(Multiword(static_cast<std::uint64_t>(e < 0 ? -e : e)), fraction);
+    Multiword whole = shiftLeft(Multiword(static_cast<std::uint64_t>(e < 0 ? -e : e)), fraction);
     magnitude = negative == lnM.negative ? add(whole, log2M) : subtract(whole, log2M);
   }
 
@@ -290,43 +396,48 @@ bool exp2MinusOnePass(int pass, ExtendedFields f, ExtendedFields& out) {
   const int fraction = 64 * kPassLimbs[pass];
   const Constants& constants = constantsFor(pass);
   const std::int64_t s = 63 - std::int64_t{f.exponent};
-  std::uint64_t terms = 0;
-
   if (s >= 70) {
     // f < 1/64: x = f ln 2 = X * 2^-(F + s), X exact from ln 2's F bits, so its relative
     // error is below 2 / (0.69 * 2^F) < 3 ulps however small f is. The series takes x in
     // plain fixed point (zero once f is below 2^-F), within 3 ulps.
     Multiword x = multiplySmall(constants.ln2, f.significand);
-    Multiword xFixed = s < 64 * Multiword::kCapacity ? shiftRight(x, static_cast<int>(s))
-                                                    : Multiword();
-    Multiword quotient = expm1Quotient(xFixed, fraction, terms);
-    // 2^f - 1 = X * S * 2^-(2F + s), relative error below (3K + 4 + 3 + 1) * 2^-F, so
-    // below 2^(length - F) * (3K + 8) in units of the product's last bit.
+    Multiword xFixed =
+        s < 64 * Multiword::kCapacity ? shiftRight(x, static_cast<int>(s)) : Multiword();
+    Multiword quotient = reducedExpm1Quotient(xFixed, fraction, constants);
+    // 2^f - 1 = X * S * 2^-(2F + s), relative error below (5 + 3 + 1) * 2^-F, so below
+    // 2^(length - F + 4) in units of the product's last bit.
     Multiword product = multiply(x, quotient);
-    int errorBits = product.bitLength() - fraction + ceilLog2(3 * terms + 8);
+    int errorBits = product.bitLength() - fraction + 4;
     return roundTo64(product, -(2 * std::int64_t{fraction} + s), errorBits, false, out);
   }
 
   // f >= 1/64, exact in F-bit fixed point: f = j/64 + r, and
   // 2^f - 1 = T + E + T E with T = 2^(j/64) - 1 (the table) and E = expm1(r ln 2), all
-  // positive. x = r ln 2 < 0.011 is within 1.1 ulps, S within 3K + 4, E = x S within 3.2
-  // (K < 25), T E within 2.4, T within 2: the sum is within 8 ulps, and being above
+  // positive. x = r ln 2 < 0.011 is within 1.1 ulps, S within 5, E = x S within 2.2,
+  // T E within 2, T within 2: the sum is within 8 ulps, and being above
   // 2^(1/64) - 1 > 2^-7 it keeps F - 7 significant bits.
   Multiword fFixed = shiftLeft(Multiword(f.significand), fraction - static_cast<int>(s));
   int j = static_cast<int>(shiftRight(fFixed, fraction - 6).limb(0));
   Multiword x = fixedProduct(lowBits(fFixed, fraction - 6), constants.ln2, fraction);
-  Multiword quotient = expm1Quotient(x, fraction, terms);
+  Multiword quotient = reducedExpm1Quotient(x, fraction, constants);
   Multiword e = fixedProduct(x, quotient, fraction);
-  const Multiword& t = constants.expTable[j];
+  const Multiword& t = expTableEntry(pass, constants, j);
   Multiword sum = add(add(t, e), fixedProduct(t, e, fraction));
   return roundTo64(sum, -std::int64_t{fraction}, 3, false, out);
 }
 
 int passesOfLastCall = 0;
+int firstPass = 0;
 
 }  // namespace
 
-int lastKernelPasses() { return passesOfLastCall; }
+int lastKernelPasses() {
+  return passesOfLastCall;
+}
+
+void setFirstKernelPass(int pass) {
+  firstPass = pass < 0 ? 0 : pass < kPasses ? pass : kPasses - 1;
+}
 
 ExtendedFields log2Product(ExtendedFields y, ExtendedFields b) {
   ExtendedFields out;
@@ -341,7 +452,7 @@ ExtendedFields log2Product(ExtendedFields y, ExtendedFields b) {
     roundTo64(product, std::int64_t{y.exponent} - 63, -1, y.negative != (b.exponent < 0), out);
     return out;
   }
-  for (int pass = 0; pass < kPasses; ++pass) {
+  for (int pass = firstPass; pass < kPasses; ++pass) {
     passesOfLastCall = pass + 1;
     if (log2ProductPass(pass, y, b, out)) return out;
   }
@@ -354,7 +465,7 @@ ExtendedFields exp2MinusOne(ExtendedFields f) {
   ExtendedFields out;
   passesOfLastCall = 0;
   if (f.significand == 0) return out;
-  for (int pass = 0; pass < kPasses; ++pass) {
+  for (int pass = firstPass; pass < kPasses; ++pass) {
     passesOfLastCall = pass + 1;
     if (exp2MinusOnePass(pass, f, out)) return out;
   }

@@ -5,16 +5,15 @@
 //   arithmetic_tests --gtest_also_run_disabled_tests --gtest_filter='*LongRun*'
 #include "arithmetic/power_kernel.h"
 
+#include <gmp.h>
 #include <gtest/gtest.h>
+#include <mpfr.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
-
-#include <gmp.h>
-#include <mpfr.h>
 
 namespace quentale {
 namespace {
@@ -121,8 +120,7 @@ class PowerKernelTest : public ::testing::Test {
   static void expectExp2MinusOne(ExtendedFields f) {
     ExtendedFields expected = referenceExp2MinusOne(f);
     EXPECT_EQ(exp2MinusOne(f), expected)
-        << "f " << text(f) << ": got " << text(exp2MinusOne(f)) << ", expected "
-        << text(expected);
+        << "f " << text(f) << ": got " << text(exp2MinusOne(f)) << ", expected " << text(expected);
   }
 };
 
@@ -205,7 +203,7 @@ TEST_F(PowerKernelTest, BasesNextToOneKeepTheirRelativeAccuracy) {
                           std::uint64_t{1} << 20, std::uint64_t{1} << 40})
     for (ExtendedFields y : {value(kIntegerBit, 0), value(~std::uint64_t{0}, 16383, true),
                              value(0xB17217F7D1CF79ABu, -16382), value(0x8000000000000001u, 63)}) {
-      expectLog2Product(y, value(kIntegerBit + k, 0));        // 1 + k 2^-63
+      expectLog2Product(y, value(kIntegerBit + k, 0));             // 1 + k 2^-63
       expectLog2Product(y, value(~std::uint64_t{0} - k + 1, -1));  // 1 - k 2^-64
     }
   // The smallest logarithms: log2(1 + 2^-63) and log2(1 - 2^-64).
@@ -218,10 +216,10 @@ TEST_F(PowerKernelTest, BasesNextToOneKeepTheirRelativeAccuracy) {
 TEST_F(PowerKernelTest, ExtremeOperands) {
   const std::uint64_t top = ~std::uint64_t{0};
   for (ExtendedFields y : {value(kIntegerBit, -16382), value(top, 16383), value(top, -16382, true)})
-    for (ExtendedFields b : {value(kIntegerBit, -16382 + 0) /* power of two */,
-                             value(top, 16383), value(kIntegerBit + 1, -16382),
-                             value(0xB504F333F9DE6484u, 0), value(0xB504F333F9DE6485u, 0),
-                             value(0xB504F333F9DE6485u, -1), value(top, 0)})
+    for (ExtendedFields b :
+         {value(kIntegerBit, -16382 + 0) /* power of two */, value(top, 16383),
+          value(kIntegerBit + 1, -16382), value(0xB504F333F9DE6484u, 0),
+          value(0xB504F333F9DE6485u, 0), value(0xB504F333F9DE6485u, -1), value(top, 0)})
       expectLog2Product(y, b);
   // f: the smallest normal, 1/2, the largest below 1/2, just above 2^-64 and 2^-192.
   for (ExtendedFields f : {value(kIntegerBit, -16382), value(top, -16382), value(kIntegerBit, -1),
@@ -232,9 +230,29 @@ TEST_F(PowerKernelTest, ExtremeOperands) {
 
 TEST_F(PowerKernelTest, RandomOperandsOverTheWholeRange) {
   RandomOperands random(20261231);
-  for (int i = 0; i < 100000; ++i) expectLog2Product(random.normal(-16382, 16383, true), random.base());
+  for (int i = 0; i < 100000; ++i)
+    expectLog2Product(random.normal(-16382, 16383, true), random.base());
   for (int i = 0; i < 100000; ++i) expectLog2Product(random.normal(-70, 20, true), random.base());
   for (int i = 0; i < 200000; ++i) expectExp2MinusOne(random.fraction());
+}
+
+// Every pass on its own gives the same roundings: the longer ones, with their own
+// constants and tables, are otherwise reached only by the rare operand.
+TEST_F(PowerKernelTest, EveryPassRoundsCorrectly) {
+  RandomOperands random(31);
+  for (int pass = 1; pass < 5; ++pass) {
+    setFirstKernelPass(pass);
+    int count = 4000 >> pass;
+    for (int i = 0; i < count; ++i) {
+      expectLog2Product(random.normal(-16382, 16383, true), random.base());
+      expectExp2MinusOne(random.fraction());
+    }
+    expectLog2Product(value(kIntegerBit, 0), value(kIntegerBit + 1, 0));
+    expectExp2MinusOne(value(kIntegerBit, -1));
+    expectExp2MinusOne(value(kIntegerBit, -16382));
+    EXPECT_EQ(lastKernelPasses(), pass + 1);
+  }
+  setFirstKernelPass(0);
 }
 
 // The y in [lowest, highest] whose y * alpha has its fraction nearest 1/2: the lattice of
@@ -450,7 +468,8 @@ TEST_F(PowerKernelTest, OperandsNextToAMidpoint) {
 
 TEST_F(PowerKernelTest, DISABLED_LongRun) {
   RandomOperands random(std::random_device{}());
-  for (int i = 0; i < 3000000; ++i) expectLog2Product(random.normal(-16382, 16383, true), random.base());
+  for (int i = 0; i < 3000000; ++i)
+    expectLog2Product(random.normal(-16382, 16383, true), random.base());
   for (int i = 0; i < 2000000; ++i) expectLog2Product(random.normal(-70, 20, true), random.base());
   for (int i = 0; i < 5000000; ++i) expectExp2MinusOne(random.fraction());
   std::vector<ExtendedFields> bases;
