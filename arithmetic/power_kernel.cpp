@@ -24,13 +24,15 @@ using Wide = MultiwordWide;
 constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
 // A significand just above sqrt(2) * 2^63: from here on the base's significand is read
 // as m = significand / 2^64 with the exponent one higher, so that m lies in about
-// [sqrt(1/2), sqrt(2)) and |(m - 1) / (m + 1)| stays at most 0.1716. Any nearby value
-// would do; it only bounds the series below.
+// [sqrt(1/2), sqrt(2)) and |log2 m| <= 1/2. A base next to 1, on either side, so keeps
+// m next to 1 and its logarithm is not the difference of two nearly equal numbers.
 constexpr std::uint64_t kSqrtTwoSignificand = 0xB504F333F9DE6485u;
 
-// Fraction limbs of each pass. The first gives 192 bits, at least 126 of them significant
-// in the final value (a logarithm as small as 2^-64 loses up to 65 to the fixed point),
-// so that it decides all but about one case in 2^60; the others are for those.
+// Fraction limbs of each pass. The first gives 192 bits: a relative error below 2^-184
+// for y * log2(b) when b's exponent is not 0 and for 2^f - 1, and below 2^-123 even for
+// the smallest logarithms (|log2 b| >= 2^-64.5 loses 65 bits to the fixed point). So the
+// first pass leaves undecided about one operand in 2^120, and at worst, for bases next to
+// 1, one in 2^58; the longer passes are for those.
 constexpr int kPassLimbs[] = {3, 6, 12, 24, 48};
 constexpr int kPasses = sizeof kPassLimbs / sizeof kPassLimbs[0];
 
@@ -116,9 +118,10 @@ constexpr int kExpTableSize = 33;
 struct Constants {
   Multiword ln2;         // ln 2 * 2^F, within 2 ulps
   Multiword inverseLn2;  // 2^F / ln 2, within 2 ulps
-  Multiword guardedLn2;  // ln 2 * 2^G, G = F + 64, within 2^13 ulps of 2^-G
+  Multiword guardedLn2;  // ln 2 * 2^G, G = F + 64, within 2^12 ulps of 2^-G
   // The series' coefficients, 2^F / (2k + 1) and 2^F / (k + 1)!, each within 1 ulp, as
-  // many as the reduced arguments (z^2 < 2^-17, x < 2^-6) need for F bits.
+  // many as the reduced arguments need for F bits (counted for z^2 < 2^-16 and x < 2^-6,
+  // with a little to spare).
   std::vector<Multiword> inverseOdd;
   std::vector<Multiword> inverseFactorial;
 };
@@ -132,7 +135,7 @@ Constants computeConstants(int limbs) {
   Constants constants;
   std::uint64_t terms = 0;
 
-  // ln 2 = 2 atanh(1/3): within 4 + 2.8K ulps of 2^-G, K < 1100 at the longest pass.
+  // ln 2 = 2 atanh(1/3): within 4 + 2.8K ulps of 2^-G, K < 1000 at the longest pass.
   Multiword ln2 = twiceAtanh(1, 3, guarded, terms);
   constants.ln2 = shiftRight(ln2, 64);
   constants.guardedLn2 = ln2;
@@ -152,9 +155,9 @@ Constants computeConstants(int limbs) {
   }
   constants.inverseLn2 = shiftRight(x, 64);
 
-  // Terms k = 0..K of the atanh series leave out less than 2^-17(K+1) <= 2^-(F+1).
+  // Terms k = 0..K of the atanh series leave out less than 2^-16(K+1) <= 2^-(F+1).
   const Multiword guardedOne = Multiword::powerOfTwo(guarded);
-  for (std::uint64_t k = 0; 17 * k < static_cast<std::uint64_t>(fraction) + 1; ++k)
+  for (std::uint64_t k = 0; 16 * k < static_cast<std::uint64_t>(fraction) + 1; ++k)
     constants.inverseOdd.push_back(shiftRight(divideSmall(guardedOne, 2 * k + 1), 64));
   // Terms k = 0..K of the exponential's leave out less than x^(K+1) / (K+2)!, below
   // 2^-(F+1) once 6 (K+1) + log2 (K+2)! reaches F + 1 (the logarithm counted by its whole
@@ -243,9 +246,10 @@ const SignedValue& logTableEntry(int pass, int j) {
   return entry.value;
 }
 
-// 2^(j/64) - 1 = x S with x = (j/64) ln 2 <= 0.35, xFixed within 2^7 ulps of 2^-G (ln 2's
-// error times j/64, plus the truncation) and S within 3K + 4 + 2^7 ulps; their product
-// within 3K + 2^9.
+// 2^(j/64) - 1 = x S with x = (j/64) ln 2 <= 0.35: xFixed is within 2^11 + 1 ulps of
+// 2^-G (ln 2's error times j/64 <= 1/2, plus the truncation), which carries through the
+// series' terms (each multiplied by x / (k + 1) < 0.18) into S within 2^12 ulps, and into
+// the product within 2^13: far inside the guard limb.
 const Multiword& expTableEntry(int pass, const Constants& constants, int j) {
   LazyEntry<Multiword>& entry = tablesFor(pass).exp[j];
   std::call_once(entry.made, [&] {
@@ -268,7 +272,8 @@ std::size_t termsFor(int fraction, int drop, std::size_t available) {
   return needed < available ? needed : available;
 }
 
-// 2 atanh(z) * 2^F for z = numerator / denominator < 2^-8.5. z is within 1 ulp and
+// 2 atanh(z) * 2^F for z = numerator / denominator < 2^-8.5 (the reduction leaves
+// |m' - 1| <= 2^-8 / 0.711 + 1.42 * 2^-17 < 2^-7.5, at j = -37). z is within 1 ulp and
 // w = z^2 within 2; Horner's rule T = sum w^k / (2k+1) keeps each partial sum within
 // 1 + w e + 2 + 1, so T is within 4.1 ulps, 5.1 with the terms left out; z T is then
 // within 2.1 and the result within 4.2.
@@ -456,7 +461,10 @@ ExtendedFields log2Product(ExtendedFields y, ExtendedFields b) {
     passesOfLastCall = pass + 1;
     if (log2ProductPass(pass, y, b, out)) return out;
   }
-  // Past 3072 bits still undecided: no operand pair comes anywhere near; keep the last
+  // Still undecided after 3072 bits means a value within about 2^-3000 (relative) of a
+  // midpoint. There are some 2^141 distinct values (y's exponent only scales them), so
+  // the closest any should come is about 2^-141 of a unit in the last place, 2^-205
+  // relative; no proof bounds it, but should one ever get here it keeps the last
   // pass's rounding.
   return out;
 }
@@ -469,7 +477,7 @@ ExtendedFields exp2MinusOne(ExtendedFields f) {
     passesOfLastCall = pass + 1;
     if (exp2MinusOnePass(pass, f, out)) return out;
   }
-  return out;
+  return out;  // as for log2Product
 }
 
 }  // namespace quentale
