@@ -66,27 +66,48 @@ Multiword subtract(const Multiword& a, const Multiword& b) {
   return r;
 }
 
-Multiword multiply(const Multiword& a, const Multiword& b, int droppedLimbs) {
-  Multiword r;
-  if (a.size_ == 0 || b.size_ == 0) return r;
+void multiplyInto(Multiword& r, const Multiword& a, const Multiword& b, int droppedLimbs) {
+  r.size_ = 0;
+  if (a.size_ == 0 || b.size_ == 0) return;
   int n = a.size_ + b.size_;
-  if (n <= droppedLimbs) return r;
-  std::uint64_t product[Multiword::kCapacity];
-  for (int i = 0; i < n; ++i) product[i] = 0;
-  for (int i = 0; i < a.size_; ++i) {
-    std::uint64_t carry = 0;
-    MultiwordWide ai = a.limb_[i];
-    for (int j = 0; j < b.size_; ++j) {
-      MultiwordWide p = ai * b.limb_[j] + product[i + j] + carry;
-      product[i + j] = static_cast<std::uint64_t>(p);
-      carry = static_cast<std::uint64_t>(p >> 64);
+  if (n <= droppedLimbs) return;
+  // Column by column, in a three-word accumulator, so that the dropped columns are never
+  // stored and the kept ones are written once.
+  MultiwordWide accumulator = 0;
+  std::uint64_t overflow = 0;
+  for (int k = 0; k < n - 1; ++k) {
+    int lowest = k - (b.size_ - 1) > 0 ? k - (b.size_ - 1) : 0;
+    int highest = k < a.size_ - 1 ? k : a.size_ - 1;
+    for (int i = lowest; i <= highest; ++i) {
+      MultiwordWide p = MultiwordWide{a.limb_[i]} * b.limb_[k - i];
+      accumulator += p;
+      if (accumulator < p) ++overflow;
     }
-    product[i + b.size_] = carry;
+    if (k >= droppedLimbs) r.limb_[k - droppedLimbs] = static_cast<std::uint64_t>(accumulator);
+    accumulator = (accumulator >> 64) | (MultiwordWide{overflow} << 64);
+    overflow = 0;
   }
-  for (int i = droppedLimbs; i < n; ++i) r.limb_[i - droppedLimbs] = product[i];
+  r.limb_[n - 1 - droppedLimbs] = static_cast<std::uint64_t>(accumulator);
   r.size_ = n - droppedLimbs;
   r.trim();
+}
+
+Multiword multiply(const Multiword& a, const Multiword& b, int droppedLimbs) {
+  Multiword r;
+  multiplyInto(r, a, b, droppedLimbs);
   return r;
+}
+
+void addInPlace(Multiword& a, const Multiword& b) {
+  std::uint64_t carry = 0;
+  int longer = a.size_ >= b.size_ ? a.size_ : b.size_;
+  for (int i = 0; i < longer; ++i) {
+    MultiwordWide sum = MultiwordWide{a.limb(i)} + b.limb(i) + carry;
+    a.limb_[i] = static_cast<std::uint64_t>(sum);
+    carry = static_cast<std::uint64_t>(sum >> 64);
+  }
+  a.size_ = longer;
+  if (carry != 0) a.limb_[a.size_++] = carry;
 }
 
 Multiword multiplySmall(const Multiword& a, std::uint64_t factor) {

@@ -52,6 +52,9 @@ class Multiword {
   friend Multiword subtract(const Multiword& a, const Multiword& b);
   // a * b, its lowest `droppedLimbs` limbs dropped (rounded down).
   friend Multiword multiply(const Multiword& a, const Multiword& b, int droppedLimbs);
+  // The same into `r`, which must be neither operand.
+  friend void multiplyInto(Multiword& r, const Multiword& a, const Multiword& b, int droppedLimbs);
+  friend void addInPlace(Multiword& a, const Multiword& b);
   friend Multiword multiplySmall(const Multiword& a, std::uint64_t factor);
   // The quotient, rounded down, and the remainder of a division by a nonzero word.
   friend Multiword divideSmall(const Multiword& a, std::uint64_t divisor, std::uint64_t* remainder);

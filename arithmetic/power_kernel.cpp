@@ -272,6 +272,22 @@ std::size_t termsFor(int fraction, int drop, std::size_t available) {
   return needed < available ? needed : available;
 }
 
+// sum c_k x^k for k < terms, each product truncated: the partial sums alternate between
+// two buffers.
+Multiword horner(const std::vector<Multiword>& coefficients, std::size_t terms, const Multiword& x,
+                 int fraction) {
+  Multiword buffers[2];
+  int current = 0;
+  buffers[0] = coefficients[terms - 1];
+  for (std::size_t k = terms - 1; k-- > 0;) {
+    Multiword& next = buffers[1 - current];
+    multiplyInto(next, buffers[current], x, fraction / 64);
+    addInPlace(next, coefficients[k]);
+    current = 1 - current;
+  }
+  return buffers[current];
+}
+
 // 2 atanh(z) * 2^F for z = numerator / denominator < 2^-8.5 (the reduction leaves
 // |m' - 1| <= 2^-8 / 0.711 + 1.42 * 2^-17 < 2^-7.5, at j = -37). z is within 1 ulp and
 // w = z^2 within 2; Horner's rule T = sum w^k / (2k+1) keeps each partial sum within
@@ -283,10 +299,7 @@ Multiword reducedTwiceAtanh(Wide numerator, Wide denominator, int fraction,
   Multiword w = fixedProduct(z, z, fraction);
   if (w.isZero()) return shiftLeft(z, 1);
   std::size_t terms = termsFor(fraction, fraction - w.bitLength(), constants.inverseOdd.size());
-  Multiword sum = constants.inverseOdd[terms - 1];
-  for (std::size_t k = terms - 1; k-- > 0;)
-    sum = add(constants.inverseOdd[k], fixedProduct(sum, w, fraction));
-  return shiftLeft(fixedProduct(z, sum, fraction), 1);
+  return shiftLeft(fixedProduct(z, horner(constants.inverseOdd, terms, w, fraction), fraction), 1);
 }
 
 // expm1(x) / x * 2^F = sum x^k / (k+1)! for x = xFixed / 2^F < 2^-6.5, xFixed within
@@ -297,10 +310,7 @@ Multiword reducedExpm1Quotient(const Multiword& xFixed, int fraction, const Cons
   if (xFixed.isZero()) return Multiword::powerOfTwo(fraction);
   std::size_t terms =
       termsFor(fraction, fraction - xFixed.bitLength(), constants.inverseFactorial.size());
-  Multiword sum = constants.inverseFactorial[terms - 1];
-  for (std::size_t k = terms - 1; k-- > 0;)
-    sum = add(constants.inverseFactorial[k], fixedProduct(sum, xFixed, fraction));
-  return sum;
+  return horner(constants.inverseFactorial, terms, xFixed, fraction);
 }
 
 // Rounds a * 2^scale to 64 bits, nearest with ties to even, into `out`. The true value is
