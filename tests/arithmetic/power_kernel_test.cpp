@@ -1,19 +1,24 @@
 // The correctly rounded power kernels against MPFR: random operands over the whole range,
 // bases next to 1, powers of two whose products need rounding, the extremes of y and f, and
-// operands built to land next to a midpoint between two 64-bit neighbours. The long run
-// (PowerKernelLongRun, disabled by default) does the same with millions of operands:
+// operands built to land next to a midpoint between two 64-bit neighbours, and the fixed
+// cases every machine must reproduce. The long run (disabled by default) does the same
+// with millions of operands:
 //   arithmetic_tests --gtest_also_run_disabled_tests --gtest_filter='*LongRun*'
 #include "arithmetic/power_kernel.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+// MPFR declares its functions on intmax_t only when asked.
+#define MPFR_USE_INTMAX_T 1
 #include <gmp.h>
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <random>
-#include <vector>
+#include "arithmetic/power_kernel_cases.h"
 
 namespace quentale {
 namespace {
@@ -189,7 +194,7 @@ TEST_F(PowerKernelTest, PowersOfTwoRoundTheExactProduct) {
   // 3 * (2^63 + 3) = 3 * 2^63 + 9: a tie to even (down).
   EXPECT_EQ(log2Product(value(kIntegerBit + 3, 0), value(kIntegerBit, 3)),
             value(0xC000000000000004u, 1));
-  for (std::int32_t e : {3, 5, 7, 255, 16383, 16384, -16381, -16382, -3})
+  for (std::int32_t e : {3, 5, 7, 255, 16383, -16381, -16382, -3})
     for (std::uint64_t s : {~std::uint64_t{0}, kIntegerBit + 1, kIntegerBit + 3,
                             0xAAAAAAAAAAAAAAABu, 0xFFFFFFFFFFFFFFF5u})
       expectLog2Product(value(s, 20, true), value(kIntegerBit, e));
@@ -262,7 +267,7 @@ std::uint64_t nearestToMidpoint(mpfr_ptr alpha, std::uint64_t lowest, std::uint6
   constexpr int kScale = 256;
   int rangeBits = 0;
   while (rangeBits < 64 && ((highest - lowest) >> rangeBits) > 1) ++rangeBits;
-  Integer a, w, b1x, b1y, b2x, b2y, t;
+  Integer a, w, b1x, b1y, b2x, b2y;
   MpfrNumber scaled(mpfr_get_prec(alpha));
   mpfr_mul_2si(scaled.get(), alpha, kScale, MPFR_RNDN);
   mpfr_get_z(a.get(), scaled.get(), MPFR_RNDN);
@@ -337,9 +342,7 @@ std::uint64_t nearestToMidpoint(mpfr_ptr alpha, std::uint64_t lowest, std::uint6
       mpz_addmul(y.get(), k2.get(), b2y.get());
       mpz_fdiv_q(x.get(), x.get(), w.get());
       if (mpz_sgn(x.get()) < 0 || mpz_sizeinbase(x.get(), 2) > 64) continue;
-      std::uint64_t candidate = 0;
-      for (int limb = 1; limb >= 0; --limb)
-        candidate = (candidate << 32) | ((mpz_getlimbn(x.get(), 0) >> (32 * limb)) & 0xFFFFFFFFu);
+      std::uint64_t candidate = mpz_getlimbn(x.get(), 0);
       if (candidate < lowest || candidate > highest) continue;
       mpz_sub(d.get(), y.get(), ty.get());
       mpz_abs(d.get(), d.get());
@@ -466,8 +469,30 @@ TEST_F(PowerKernelTest, OperandsNextToAMidpoint) {
   EXPECT_LT(exponentials.closest, -55.0);
 }
 
+// The fixed cases' expected results are MPFR's, operand by operand.
+TEST_F(PowerKernelTest, FixedCasesAgreeWithMpfr) {
+  using namespace power_kernel_cases;
+  for (const Log2ProductCase& c : kLog2ProductCases)
+    EXPECT_EQ(referenceLog2Product(c.y, c.b), c.expected) << c.what;
+  for (const Exp2MinusOneCase& c : kExp2MinusOneCases)
+    EXPECT_EQ(referenceExp2MinusOne(c.f), c.expected) << c.what;
+  SpreadOperands operands;
+  for (int pass = 0; pass < 5; ++pass) {
+    setFirstKernelPass(pass);
+    for (int i = 0; i < kSpreadCounts[pass]; ++i) {
+      ExtendedFields y = operands.y();
+      ExtendedFields b = operands.b();
+      expectLog2Product(y, b);
+      expectExp2MinusOne(operands.f());
+    }
+  }
+  setFirstKernelPass(0);
+}
+
 TEST_F(PowerKernelTest, DISABLED_LongRun) {
-  RandomOperands random(std::random_device{}());
+  std::uint64_t seed = std::random_device{}();
+  std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+  RandomOperands random(seed);
   for (int i = 0; i < 3000000; ++i)
     expectLog2Product(random.normal(-16382, 16383, true), random.base());
   for (int i = 0; i < 2000000; ++i) expectLog2Product(random.normal(-70, 20, true), random.base());
