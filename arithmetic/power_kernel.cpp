@@ -28,10 +28,10 @@ constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
 // m next to 1 and its logarithm is not the difference of two nearly equal numbers.
 constexpr std::uint64_t kSqrtTwoSignificand = 0xB504F333F9DE6485u;
 
-// Fraction limbs of each pass. The first gives 192 bits: a relative error below 2^-184
+// Fraction limbs of each pass. The first gives 192 bits: a relative error below 2^-175
 // for y * log2(b) when b's exponent is not 0 and for 2^f - 1, and below 2^-123 even for
 // the smallest logarithms (|log2 b| >= 2^-64.5 loses 65 bits to the fixed point). So the
-// first pass leaves undecided about one operand in 2^120, and at worst, for bases next to
+// first pass leaves undecided about one operand in 2^110, and at worst, for bases next to
 // 1, one in 2^58; the longer passes are for those.
 constexpr int kPassLimbs[] = {3, 6, 12, 24, 48};
 constexpr int kPasses = sizeof kPassLimbs / sizeof kPassLimbs[0];
@@ -111,16 +111,19 @@ std::uint64_t logReductionFactor(int j) {
   return (quotient + 1) / 2;
 }
 
-// The exponential's reduction: f = j/64 + r, 0 <= r < 1/64, and the table holds
-// 2^(j/64) - 1 for j from 0 to 32.
-constexpr int kExpTableSize = 33;
+// The exponential's reduction: f = j/64 + i/4096 + r, 0 <= r < 1/4096, and two tables
+// hold 2^(j/64) - 1 for j from 0 to 32 and 2^(i/4096) - 1 for i from 0 to 63.
+constexpr int kCoarseStepBits = 6;
+constexpr int kFineStepBits = 12;
+constexpr int kCoarseTableSize = 33;
+constexpr int kFineTableSize = 64;
 
 struct Constants {
   Multiword ln2;         // ln 2 * 2^F, within 2 ulps
   Multiword inverseLn2;  // 2^F / ln 2, within 2 ulps
   Multiword guardedLn2;  // ln 2 * 2^G, G = F + 64, within 2^12 ulps of 2^-G
   // The series' coefficients, 2^F / (2k + 1) and 2^F / (k + 1)!, each within 1 ulp, as
-  // many as the reduced arguments need for F bits (counted for z^2 < 2^-16 and x < 2^-6,
+  // many as the reduced arguments need for F bits (counted for z^2 < 2^-16 and x < 2^-12,
   // with a little to spare).
   std::vector<Multiword> inverseOdd;
   std::vector<Multiword> inverseFactorial;
@@ -160,14 +163,14 @@ Constants computeConstants(int limbs) {
   for (std::uint64_t k = 0; 16 * k < static_cast<std::uint64_t>(fraction) + 1; ++k)
     constants.inverseOdd.push_back(shiftRight(divideSmall(guardedOne, 2 * k + 1), 64));
   // Terms k = 0..K of the exponential's leave out less than x^(K+1) / (K+2)!, below
-  // 2^-(F+1) once 6 (K+1) + log2 (K+2)! reaches F + 1 (the logarithm counted by its whole
-  // part, from below).
+  // 2^-(F+1) once 12 (K+1) + log2 (K+2)! reaches F + 1 (the logarithm counted by its
+  // whole part, from below).
   Multiword coefficient = guardedOne;
-  int covered = 0;  // 6 (K+1) + floor parts of log2 of 2..K+2, for the last K pushed
+  int covered = 0;  // 12 (K+1) + floor parts of log2 of 2..K+2, for the last K pushed
   for (std::uint64_t k = 0;; ++k) {
     coefficient = divideSmall(coefficient, k + 1);  // 1 / (k + 1)!, truncated k + 1 times
     constants.inverseFactorial.push_back(shiftRight(coefficient, 64));
-    covered += 6 + Multiword(k + 2).bitLength() - 1;
+    covered += kFineStepBits + Multiword(k + 2).bitLength() - 1;
     if (covered >= fraction + 1) break;
   }
   return constants;
@@ -207,8 +210,9 @@ struct LazyEntry {
 };
 
 struct Tables {
-  LazyEntry<SignedValue> log[kLogTableSize];  // ln(2^16 / R_j) * 2^F, within 2 ulps
-  LazyEntry<Multiword> exp[kExpTableSize];    // (2^(j/64) - 1) * 2^F, within 2 ulps
+  LazyEntry<SignedValue> log[kLogTableSize];         // ln(2^16 / R_j) * 2^F, within 2 ulps
+  LazyEntry<Multiword> coarseExp[kCoarseTableSize];  // (2^(j/64) - 1) * 2^F, within 2 ulps
+  LazyEntry<Multiword> fineExp[kFineTableSize];      // (2^(i/4096) - 1) * 2^F, within 2
 };
 
 template <int Pass>
@@ -246,16 +250,18 @@ const SignedValue& logTableEntry(int pass, int j) {
   return entry.value;
 }
 
-// 2^(j/64) - 1 = x S with x = (j/64) ln 2 <= 0.35: xFixed is within 2^11 + 1 ulps of
-// 2^-G (ln 2's error times j/64 <= 1/2, plus the truncation), which carries through the
-// series' terms (each multiplied by x / (k + 1) < 0.18) into S within 2^12 ulps, and into
-// the product within 2^13: far inside the guard limb.
-const Multiword& expTableEntry(int pass, const Constants& constants, int j) {
-  LazyEntry<Multiword>& entry = tablesFor(pass).exp[j];
+// 2^(j / 2^step) - 1 = x S with x = (j / 2^step) ln 2 <= 0.35: xFixed is within 2^11 + 1
+// ulps of 2^-G (ln 2's error times j / 2^step <= 1/2, plus the truncation), which carries
+// through the series' terms (each multiplied by x / (k + 1) < 0.18) into S within 2^12
+// ulps, and into the product within 2^13: far inside the guard limb.
+const Multiword& expTableEntry(int pass, const Constants& constants, int j, int stepBits) {
+  Tables& tables = tablesFor(pass);
+  LazyEntry<Multiword>& entry =
+      stepBits == kCoarseStepBits ? tables.coarseExp[j] : tables.fineExp[j];
   std::call_once(entry.made, [&] {
     const int guarded = 64 * kPassLimbs[pass] + 64;
     Multiword xFixed =
-        shiftRight(multiplySmall(constants.guardedLn2, static_cast<std::uint64_t>(j)), 6);
+        shiftRight(multiplySmall(constants.guardedLn2, static_cast<std::uint64_t>(j)), stepBits);
     std::uint64_t terms = 0;
     Multiword quotient = expm1Quotient(xFixed, guarded, terms);
     entry.value = shiftRight(fixedProduct(xFixed, quotient, guarded), 64);
@@ -302,8 +308,8 @@ Multiword reducedTwiceAtanh(Wide numerator, Wide denominator, int fraction,
   return shiftLeft(fixedProduct(z, horner(constants.inverseOdd, terms, w, fraction), fraction), 1);
 }
 
-// expm1(x) / x * 2^F = sum x^k / (k+1)! for x = xFixed / 2^F < 2^-6.5, xFixed within
-// 3 ulps. Horner's rule keeps each partial sum (at most 1.01) within 1 + x e + 3 * 0.51
+// expm1(x) / x * 2^F = sum x^k / (k+1)! for x = xFixed / 2^F < 2^-12.5, xFixed within
+// 3 ulps. Horner's rule keeps each partial sum (at most 1.0001) within 1 + x e + 3 * 0.51
 // + 1 <= 3.6 ulps; with the terms left out the result is within 5, and, being at least
 // 1, that is also its relative error in units of 2^-F.
 Multiword reducedExpm1Quotient(const Multiword& xFixed, int fraction, const Constants& constants) {
@@ -411,8 +417,8 @@ bool exp2MinusOnePass(int pass, ExtendedFields f, ExtendedFields& out) {
   const int fraction = 64 * kPassLimbs[pass];
   const Constants& constants = constantsFor(pass);
   const std::int64_t s = 63 - std::int64_t{f.exponent};
-  if (s >= 70) {
-    // f < 1/64: x = f ln 2 = X * 2^-(F + s), X exact from ln 2's F bits, so its relative
+  if (s >= 64 + kFineStepBits) {
+    // f < 2^-12: x = f ln 2 = X * 2^-(F + s), X exact from ln 2's F bits, so its relative
     // error is below 2 / (0.69 * 2^F) < 3 ulps however small f is. The series takes x in
     // plain fixed point (zero once f is below 2^-F), within 3 ulps.
     Multiword x = multiplySmall(constants.ln2, f.significand);
@@ -426,19 +432,25 @@ bool exp2MinusOnePass(int pass, ExtendedFields f, ExtendedFields& out) {
     return roundTo64(product, -(2 * std::int64_t{fraction} + s), errorBits, false, out);
   }
 
-  // f >= 1/64, exact in F-bit fixed point: f = j/64 + r, and
-  // 2^f - 1 = T + E + T E with T = 2^(j/64) - 1 (the table) and E = expm1(r ln 2), all
-  // positive. x = r ln 2 < 0.011 is within 1.1 ulps, S within 5, E = x S within 2.2,
-  // T E within 2, T within 2: the sum is within 8 ulps, and being above
-  // 2^(1/64) - 1 > 2^-7 it keeps F - 7 significant bits.
+  // f >= 2^-12, exact in F-bit fixed point: f = j/64 + i/4096 + r, and with
+  // A = 2^(j/64 + i/4096) - 1 = T + U + T U from the tables' T and U, and
+  // E = expm1(r ln 2), 2^f - 1 = A + E + A E, every term positive. T and U are within 2
+  // ulps, T U within 1.9, so A within 6; x = r ln 2 < 2^-12.5 within 1.1, S within 5,
+  // E = x S within 2.2, A E within 2: the sum is within 11 ulps, and being at least
+  // 2^(1/4096) - 1 > 2^-13 it keeps F - 13 significant bits.
   Multiword fFixed = shiftLeft(Multiword(f.significand), fraction - static_cast<int>(s));
-  int j = static_cast<int>(shiftRight(fFixed, fraction - 6).limb(0));
-  Multiword x = fixedProduct(lowBits(fFixed, fraction - 6), constants.ln2, fraction);
+  int j = static_cast<int>(shiftRight(fFixed, fraction - kCoarseStepBits).limb(0));
+  int i = static_cast<int>(
+      lowBits(shiftRight(fFixed, fraction - kFineStepBits), kFineStepBits - kCoarseStepBits)
+          .limb(0));
+  Multiword x = fixedProduct(lowBits(fFixed, fraction - kFineStepBits), constants.ln2, fraction);
   Multiword quotient = reducedExpm1Quotient(x, fraction, constants);
   Multiword e = fixedProduct(x, quotient, fraction);
-  const Multiword& t = expTableEntry(pass, constants, j);
-  Multiword sum = add(add(t, e), fixedProduct(t, e, fraction));
-  return roundTo64(sum, -std::int64_t{fraction}, 3, false, out);
+  const Multiword& t = expTableEntry(pass, constants, j, kCoarseStepBits);
+  const Multiword& u = expTableEntry(pass, constants, i, kFineStepBits);
+  Multiword a = add(add(t, u), fixedProduct(t, u, fraction));
+  Multiword sum = add(add(a, e), fixedProduct(a, e, fraction));
+  return roundTo64(sum, -std::int64_t{fraction}, 4, false, out);
 }
 
 int passesOfLastCall = 0;
