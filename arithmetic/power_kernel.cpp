@@ -11,6 +11,7 @@
 // and a finite precision resolves it.
 #include "arithmetic/power_kernel.h"
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -201,12 +202,12 @@ const Constants& constantsFor(int pass) {
 }
 
 // The tables' entries take some microseconds each, and a run of the program needs only
-// a few of them (its bases and exponents repeat): each is made the first time it is
-// needed, at G bits and cut to F like the constants.
+// a few of them (its bases and exponents repeat): each is made, and allocated, the first
+// time it is needed, at G bits and cut to F like the constants.
 template <typename Value>
 struct LazyEntry {
   std::once_flag made;
-  Value value;
+  std::unique_ptr<Value> value;
 };
 
 struct Tables {
@@ -245,9 +246,9 @@ const SignedValue& logTableEntry(int pass, int j) {
     std::uint64_t r = logReductionFactor(j);
     std::uint64_t terms = 0;
     Multiword value = twiceAtanh(r < unit ? unit - r : r - unit, Wide{unit + r}, guarded, terms);
-    entry.value = {shiftRight(value, 64), r > unit};
+    entry.value = std::make_unique<SignedValue>(SignedValue{shiftRight(value, 64), r > unit});
   });
-  return entry.value;
+  return *entry.value;
 }
 
 // 2^(j / 2^step) - 1 = x S with x = (j / 2^step) ln 2 <= 0.35: xFixed is within 2^11 + 1
@@ -264,9 +265,10 @@ const Multiword& expTableEntry(int pass, const Constants& constants, int j, int 
         shiftRight(multiplySmall(constants.guardedLn2, static_cast<std::uint64_t>(j)), stepBits);
     std::uint64_t terms = 0;
     Multiword quotient = expm1Quotient(xFixed, guarded, terms);
-    entry.value = shiftRight(fixedProduct(xFixed, quotient, guarded), 64);
+    entry.value =
+        std::make_unique<Multiword>(shiftRight(fixedProduct(xFixed, quotient, guarded), 64));
   });
-  return entry.value;
+  return *entry.value;
 }
 
 // The same two series for the passes, on reduced arguments and by Horner's rule with the
