@@ -8,7 +8,7 @@
 // neighbours. Why the passes end: apart from the exact cases handled first (b a power of
 // two, f = 0), the value is irrational (log2 of a rational that is not a power of two,
 // 2^f for a rational f in (0, 1)), so it is at some positive distance from every midpoint,
-// and a finite precision resolves it.
+// and a finite precision resolves it. The passes stop at 3072 bits (see log2Product).
 #include "arithmetic/power_kernel.h"
 
 #include <memory>
