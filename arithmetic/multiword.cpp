@@ -17,11 +17,12 @@ Multiword Multiword::powerOfTwo(int bits) {
 int Multiword::bitLength() const {
   if (size_ == 0) return 0;
   std::uint64_t top = limb_[size_ - 1];
-  int bits = 0;
-  while (top != 0) {
-    ++bits;
-    top >>= 1;
-  }
+  int bits = 1;
+  for (int step = 32; step > 0; step /= 2)
+    if (top >> step != 0) {
+      top >>= step;
+      bits += step;
+    }
   return (size_ - 1) * 64 + bits;
 }
 
@@ -65,27 +66,48 @@ Multiword subtract(const Multiword& a, const Multiword& b) {
   return r;
 }
 
-Multiword multiply(const Multiword& a, const Multiword& b, int droppedLimbs) {
-  Multiword r;
-  if (a.size_ == 0 || b.size_ == 0) return r;
+void multiplyInto(Multiword& r, const Multiword& a, const Multiword& b, int droppedLimbs) {
+  r.size_ = 0;
+  if (a.size_ == 0 || b.size_ == 0) return;
   int n = a.size_ + b.size_;
-  if (n <= droppedLimbs) return r;
-  std::uint64_t product[Multiword::kCapacity];
-  for (int i = 0; i < n; ++i) product[i] = 0;
-  for (int i = 0; i < a.size_; ++i) {
-    std::uint64_t carry = 0;
-    MultiwordWide ai = a.limb_[i];
-    for (int j = 0; j < b.size_; ++j) {
-      MultiwordWide p = ai * b.limb_[j] + product[i + j] + carry;
-      product[i + j] = static_cast<std::uint64_t>(p);
-      carry = static_cast<std::uint64_t>(p >> 64);
+  if (n <= droppedLimbs) return;
+  // Column by column, in a three-word accumulator, so that the dropped columns are never
+  // stored and the kept ones are written once.
+  MultiwordWide accumulator = 0;
+  std::uint64_t overflow = 0;
+  for (int k = 0; k < n - 1; ++k) {
+    int lowest = k - (b.size_ - 1) > 0 ? k - (b.size_ - 1) : 0;
+    int highest = k < a.size_ - 1 ? k : a.size_ - 1;
+    for (int i = lowest; i <= highest; ++i) {
+      MultiwordWide p = MultiwordWide{a.limb_[i]} * b.limb_[k - i];
+      accumulator += p;
+      if (accumulator < p) ++overflow;
     }
-    product[i + b.size_] = carry;
+    if (k >= droppedLimbs) r.limb_[k - droppedLimbs] = static_cast<std::uint64_t>(accumulator);
+    accumulator = (accumulator >> 64) | (MultiwordWide{overflow} << 64);
+    overflow = 0;
   }
-  for (int i = droppedLimbs; i < n; ++i) r.limb_[i - droppedLimbs] = product[i];
+  r.limb_[n - 1 - droppedLimbs] = static_cast<std::uint64_t>(accumulator);
   r.size_ = n - droppedLimbs;
   r.trim();
+}
+
+Multiword multiply(const Multiword& a, const Multiword& b, int droppedLimbs) {
+  Multiword r;
+  multiplyInto(r, a, b, droppedLimbs);
   return r;
+}
+
+void addInPlace(Multiword& a, const Multiword& b) {
+  std::uint64_t carry = 0;
+  int longer = a.size_ >= b.size_ ? a.size_ : b.size_;
+  for (int i = 0; i < longer; ++i) {
+    MultiwordWide sum = MultiwordWide{a.limb(i)} + b.limb(i) + carry;
+    a.limb_[i] = static_cast<std::uint64_t>(sum);
+    carry = static_cast<std::uint64_t>(sum >> 64);
+  }
+  a.size_ = longer;
+  if (carry != 0) a.limb_[a.size_++] = carry;
 }
 
 Multiword multiplySmall(const Multiword& a, std::uint64_t factor) {
@@ -178,9 +200,8 @@ Multiword shiftRight(const Multiword& a, int bits) {
   int n = a.size_ - limbs;
   for (int i = 0; i < n; ++i) {
     std::uint64_t low = a.limb_[i + limbs] >> rest;
-    std::uint64_t high = (rest != 0 && i + limbs + 1 < a.size_)
-                             ? a.limb_[i + limbs + 1] << (64 - rest)
-                             : 0;
+    std::uint64_t high =
+        (rest != 0 && i + limbs + 1 < a.size_) ? a.limb_[i + limbs + 1] << (64 - rest) : 0;
     r.limb_[i] = low | high;
   }
   r.size_ = n;

@@ -52,10 +52,12 @@ class Multiword {
   friend Multiword subtract(const Multiword& a, const Multiword& b);
   // a * b, its lowest `droppedLimbs` limbs dropped (rounded down).
   friend Multiword multiply(const Multiword& a, const Multiword& b, int droppedLimbs);
+  // The same into `r`, which must be neither operand.
+  friend void multiplyInto(Multiword& r, const Multiword& a, const Multiword& b, int droppedLimbs);
+  friend void addInPlace(Multiword& a, const Multiword& b);
   friend Multiword multiplySmall(const Multiword& a, std::uint64_t factor);
   // The quotient, rounded down, and the remainder of a division by a nonzero word.
-  friend Multiword divideSmall(const Multiword& a, std::uint64_t divisor,
-                               std::uint64_t* remainder);
+  friend Multiword divideSmall(const Multiword& a, std::uint64_t divisor, std::uint64_t* remainder);
   // The quotient, rounded down, of a division by a nonzero divisor below 2^96.
   friend Multiword divideWide(const Multiword& a, MultiwordWide divisor);
   friend Multiword shiftLeft(const Multiword& a, int bits);

@@ -28,4 +28,8 @@ ExtendedFields exp2MinusOne(ExtendedFields f);
 // its rounding was certain (0 for an exact case): for tests of the rarely taken retries.
 int lastKernelPasses();
 
+// For tests: start both kernels at this pass (0, the default, is the shortest), so that
+// the longer passes, which real operands almost never reach, are checked too.
+void setFirstKernelPass(int pass);
+
 }  // namespace quentale

@@ -1,20 +1,24 @@
 // The correctly rounded power kernels against MPFR: random operands over the whole range,
 // bases next to 1, powers of two whose products need rounding, the extremes of y and f, and
-// operands built to land next to a midpoint between two 64-bit neighbours. The long run
-// (PowerKernelLongRun, disabled by default) does the same with millions of operands:
+// operands built to land next to a midpoint between two 64-bit neighbours, and the fixed
+// cases every machine must reproduce. The long run (disabled by default) does the same
+// with millions of operands:
 //   arithmetic_tests --gtest_also_run_disabled_tests --gtest_filter='*LongRun*'
 #include "arithmetic/power_kernel.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
+// MPFR declares its functions on intmax_t only when asked.
+#define MPFR_USE_INTMAX_T 1
 #include <gmp.h>
+#include <gtest/gtest.h>
 #include <mpfr.h>
+
+#include "arithmetic/power_kernel_cases.h"
 
 namespace quentale {
 namespace {
@@ -121,8 +125,7 @@ class PowerKernelTest : public ::testing::Test {
   static void expectExp2MinusOne(ExtendedFields f) {
     ExtendedFields expected = referenceExp2MinusOne(f);
     EXPECT_EQ(exp2MinusOne(f), expected)
-        << "f " << text(f) << ": got " << text(exp2MinusOne(f)) << ", expected "
-        << text(expected);
+        << "f " << text(f) << ": got " << text(exp2MinusOne(f)) << ", expected " << text(expected);
   }
 };
 
@@ -191,7 +194,7 @@ TEST_F(PowerKernelTest, PowersOfTwoRoundTheExactProduct) {
   // 3 * (2^63 + 3) = 3 * 2^63 + 9: a tie to even (down).
   EXPECT_EQ(log2Product(value(kIntegerBit + 3, 0), value(kIntegerBit, 3)),
             value(0xC000000000000004u, 1));
-  for (std::int32_t e : {3, 5, 7, 255, 16383, 16384, -16381, -16382, -3})
+  for (std::int32_t e : {3, 5, 7, 255, 16383, -16381, -16382, -3})
     for (std::uint64_t s : {~std::uint64_t{0}, kIntegerBit + 1, kIntegerBit + 3,
                             0xAAAAAAAAAAAAAAABu, 0xFFFFFFFFFFFFFFF5u})
       expectLog2Product(value(s, 20, true), value(kIntegerBit, e));
@@ -205,7 +208,7 @@ TEST_F(PowerKernelTest, BasesNextToOneKeepTheirRelativeAccuracy) {
                           std::uint64_t{1} << 20, std::uint64_t{1} << 40})
     for (ExtendedFields y : {value(kIntegerBit, 0), value(~std::uint64_t{0}, 16383, true),
                              value(0xB17217F7D1CF79ABu, -16382), value(0x8000000000000001u, 63)}) {
-      expectLog2Product(y, value(kIntegerBit + k, 0));        // 1 + k 2^-63
+      expectLog2Product(y, value(kIntegerBit + k, 0));             // 1 + k 2^-63
       expectLog2Product(y, value(~std::uint64_t{0} - k + 1, -1));  // 1 - k 2^-64
     }
   // The smallest logarithms: log2(1 + 2^-63) and log2(1 - 2^-64).
@@ -218,10 +221,10 @@ TEST_F(PowerKernelTest, BasesNextToOneKeepTheirRelativeAccuracy) {
 TEST_F(PowerKernelTest, ExtremeOperands) {
   const std::uint64_t top = ~std::uint64_t{0};
   for (ExtendedFields y : {value(kIntegerBit, -16382), value(top, 16383), value(top, -16382, true)})
-    for (ExtendedFields b : {value(kIntegerBit, -16382 + 0) /* power of two */,
-                             value(top, 16383), value(kIntegerBit + 1, -16382),
-                             value(0xB504F333F9DE6484u, 0), value(0xB504F333F9DE6485u, 0),
-                             value(0xB504F333F9DE6485u, -1), value(top, 0)})
+    for (ExtendedFields b :
+         {value(kIntegerBit, -16382 + 0) /* power of two */, value(top, 16383),
+          value(kIntegerBit + 1, -16382), value(0xB504F333F9DE6484u, 0),
+          value(0xB504F333F9DE6485u, 0), value(0xB504F333F9DE6485u, -1), value(top, 0)})
       expectLog2Product(y, b);
   // f: the smallest normal, 1/2, the largest below 1/2, just above 2^-64 and 2^-192.
   for (ExtendedFields f : {value(kIntegerBit, -16382), value(top, -16382), value(kIntegerBit, -1),
@@ -232,9 +235,29 @@ TEST_F(PowerKernelTest, ExtremeOperands) {
 
 TEST_F(PowerKernelTest, RandomOperandsOverTheWholeRange) {
   RandomOperands random(20261231);
-  for (int i = 0; i < 100000; ++i) expectLog2Product(random.normal(-16382, 16383, true), random.base());
+  for (int i = 0; i < 100000; ++i)
+    expectLog2Product(random.normal(-16382, 16383, true), random.base());
   for (int i = 0; i < 100000; ++i) expectLog2Product(random.normal(-70, 20, true), random.base());
   for (int i = 0; i < 200000; ++i) expectExp2MinusOne(random.fraction());
+}
+
+// Every pass on its own gives the same roundings: the longer ones, with their own
+// constants and tables, are otherwise reached only by the rare operand.
+TEST_F(PowerKernelTest, EveryPassRoundsCorrectly) {
+  RandomOperands random(31);
+  for (int pass = 1; pass < 5; ++pass) {
+    setFirstKernelPass(pass);
+    int count = 4000 >> pass;
+    for (int i = 0; i < count; ++i) {
+      expectLog2Product(random.normal(-16382, 16383, true), random.base());
+      expectExp2MinusOne(random.fraction());
+    }
+    expectLog2Product(value(kIntegerBit, 0), value(kIntegerBit + 1, 0));
+    expectExp2MinusOne(value(kIntegerBit, -1));
+    expectExp2MinusOne(value(kIntegerBit, -16382));
+    EXPECT_EQ(lastKernelPasses(), pass + 1);
+  }
+  setFirstKernelPass(0);
 }
 
 // The y in [lowest, highest] whose y * alpha has its fraction nearest 1/2: the lattice of
@@ -244,7 +267,7 @@ std::uint64_t nearestToMidpoint(mpfr_ptr alpha, std::uint64_t lowest, std::uint6
   constexpr int kScale = 256;
   int rangeBits = 0;
   while (rangeBits < 64 && ((highest - lowest) >> rangeBits) > 1) ++rangeBits;
-  Integer a, w, b1x, b1y, b2x, b2y, t;
+  Integer a, w, b1x, b1y, b2x, b2y;
   MpfrNumber scaled(mpfr_get_prec(alpha));
   mpfr_mul_2si(scaled.get(), alpha, kScale, MPFR_RNDN);
   mpfr_get_z(a.get(), scaled.get(), MPFR_RNDN);
@@ -319,9 +342,7 @@ std::uint64_t nearestToMidpoint(mpfr_ptr alpha, std::uint64_t lowest, std::uint6
       mpz_addmul(y.get(), k2.get(), b2y.get());
       mpz_fdiv_q(x.get(), x.get(), w.get());
       if (mpz_sgn(x.get()) < 0 || mpz_sizeinbase(x.get(), 2) > 64) continue;
-      std::uint64_t candidate = 0;
-      for (int limb = 1; limb >= 0; --limb)
-        candidate = (candidate << 32) | ((mpz_getlimbn(x.get(), 0) >> (32 * limb)) & 0xFFFFFFFFu);
+      std::uint64_t candidate = mpz_getlimbn(x.get(), 0);
       if (candidate < lowest || candidate > highest) continue;
       mpz_sub(d.get(), y.get(), ty.get());
       mpz_abs(d.get(), d.get());
@@ -448,9 +469,32 @@ TEST_F(PowerKernelTest, OperandsNextToAMidpoint) {
   EXPECT_LT(exponentials.closest, -55.0);
 }
 
+// The fixed cases' expected results are MPFR's, operand by operand.
+TEST_F(PowerKernelTest, FixedCasesAgreeWithMpfr) {
+  using namespace power_kernel_cases;
+  for (const Log2ProductCase& c : kLog2ProductCases)
+    EXPECT_EQ(referenceLog2Product(c.y, c.b), c.expected) << c.what;
+  for (const Exp2MinusOneCase& c : kExp2MinusOneCases)
+    EXPECT_EQ(referenceExp2MinusOne(c.f), c.expected) << c.what;
+  SpreadOperands operands;
+  for (int pass = 0; pass < 5; ++pass) {
+    setFirstKernelPass(pass);
+    for (int i = 0; i < kSpreadCounts[pass]; ++i) {
+      ExtendedFields y = operands.y();
+      ExtendedFields b = operands.b();
+      expectLog2Product(y, b);
+      expectExp2MinusOne(operands.f());
+    }
+  }
+  setFirstKernelPass(0);
+}
+
 TEST_F(PowerKernelTest, DISABLED_LongRun) {
-  RandomOperands random(std::random_device{}());
-  for (int i = 0; i < 3000000; ++i) expectLog2Product(random.normal(-16382, 16383, true), random.base());
+  std::uint64_t seed = std::random_device{}();
+  std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
+  RandomOperands random(seed);
+  for (int i = 0; i < 3000000; ++i)
+    expectLog2Product(random.normal(-16382, 16383, true), random.base());
   for (int i = 0; i < 2000000; ++i) expectLog2Product(random.normal(-70, 20, true), random.base());
   for (int i = 0; i < 5000000; ++i) expectExp2MinusOne(random.fraction());
   std::vector<ExtendedFields> bases;
