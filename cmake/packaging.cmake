@@ -91,8 +91,8 @@ endif()
 include(CPack)
 
 # The package test builds its own package into a scratch folder; the sanitizer build has
-# nothing to add to it.
-if(BUILD_TESTING AND NOT QUENTALE_SANITIZE)
+# nothing to add to it, and a cross build's package is not installable here.
+if(BUILD_TESTING AND NOT QUENTALE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME packaging
            COMMAND sh ${PROJECT_SOURCE_DIR}/tests/packaging/package_test.sh ${CMAKE_CPACK_COMMAND}
                    ${PROJECT_BINARY_DIR} "${QUENTALE_FALLBACK_DEPENDS}")
