@@ -58,6 +58,9 @@ constexpr KeyMeaning kControlCodes[32] = {
 
 KeyMeaning characterMeaning(std::uint8_t code) {
   if (code < 32) return kControlCodes[code];
+  // A typed 253 (the PC set's superscript two) is dropped without a bell, as the program's
+  // keyboard line entry always has: the same keystrokes give the same line. A byte 253 of
+  // redirected input is no keystroke; it comes as a Literal and is stored.
   if (code == 253) return act(EditAction::Ignore);
   return store(code);  // 32-252 (127 included), 254, 255
 }
@@ -156,6 +159,10 @@ std::string LineEditor::readLine() {
     KeyMeaning meaning = keyMeaning(*key);
     if (meaning.action == EditAction::Ignore) continue;
     if (meaning.action == EditAction::Store) {
+      // Characters typed ahead go into the line as one group, drawn once, so that a burst
+      // or a paste is not echoed cell by cell. Near the 255-character limit a group is
+      // accepted or refused whole, so the 16 decides which characters of a long burst are
+      // kept: it is part of how the editor behaves, not a figure to tune.
       if (batchSize_ == kBatchCapacity) applyBatch();
       batch_[batchSize_++] = meaning.code;
       continue;

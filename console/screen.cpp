@@ -98,8 +98,9 @@ void Screen::scrollTextArea() {
   if (display_) display_->scrolled(frame(), attribute_);
 }
 
-// "We wait once on the right-hand side": a character in the last column leaves the cursor
-// at width + 1, and the wrap happens only when the next character arrives.
+// A character in the last column leaves the cursor at width + 1, and the wrap happens only
+// when the next character arrives: a line that fills the row exactly does not leave an
+// empty row below it.
 void Screen::lineEnd() {
   cursor_.column = 1;
   if (cursor_.row >= textRows()) {

@@ -168,6 +168,10 @@ std::unique_ptr<Terminal> Terminal::openForLines(ByteOutput& standardOutput) {
   return std::unique_ptr<Terminal>(new Terminal(-1, true, standardOutput, true));
 }
 
+// A size of fewer than three rows is taken as none, and the size stays what it was (80 x 25
+// at first): a pseudo-terminal that nobody sized reports 0 x 0, and with one or two rows the
+// text area (every row but the last) would hold one row at most, where a question and the
+// answer typed after it cannot both be seen.
 TerminalSize Terminal::currentSize() const {
   winsize window{};
   if (::ioctl(screenFd_, TIOCGWINSZ, &window) == 0 && window.ws_row >= 3 && window.ws_col >= 1)
