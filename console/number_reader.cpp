@@ -405,7 +405,8 @@ Single convertDecimal(const DecimalText& text) {
   } else {
     // M, with 10^17 <= M < 10^18: the kept digits padded with zeros to 18.
     const std::uint64_t mantissa =
-        text.keptDigits * kIntegerPowersOfTen[kKeptDigits - text.keptCount];
+        text.keptDigits *
+        kIntegerPowersOfTen[static_cast<std::size_t>(kKeptDigits - text.keptCount)];
     std::int64_t scale = std::int64_t{text.exponent} + text.pointExponent - kKeptDigits;
     scale = std::clamp(scale, kLowestScale, kHighestScale);
 

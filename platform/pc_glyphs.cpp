@@ -299,7 +299,7 @@ constexpr Utf8 encode(char32_t codePoint) {
 // Both blanks go out as a plain space: a no-break space is drawn oddly by some terminals.
 constexpr std::array<Utf8, 256> kGlyphs = [] {
   std::array<Utf8, 256> glyphs{};
-  for (int code = 0; code < 256; ++code)
+  for (std::size_t code = 0; code < 256; ++code)
     glyphs[code] = encode(code == 0 || code == 255 ? U' ' : kCodePoints[code]);
   return glyphs;
 }();

@@ -123,12 +123,13 @@ bool ignoredAtStart(int signal) {
   return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
-void install(int signal, void (*handler)(int), int flags = 0) {
+// The flags are unsigned: SA_RESETHAND is the sign bit of the int that sa_flags is.
+void install(int signal, void (*handler)(int), unsigned flags = 0) {
   if (ignoredAtStart(signal)) return;
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
+  action.sa_flags = static_cast<int>(flags);
   sigaction(signal, &action, nullptr);
 }
 

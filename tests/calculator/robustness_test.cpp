@@ -333,7 +333,7 @@ TEST_P(WaysOut, HandTheTerminalsSettingsBackUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, WaysOut, ::testing::ValuesIn(kWaysOut),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // ---------------------------------------------------------------------------------------
 // A stop, a resize and a paste.
@@ -422,7 +422,7 @@ TEST_P(StoppedInShell, TheScreenIsRepaintedWhenContinuedAndTheRunGoesOnToItsEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, StoppedInShell, ::testing::ValuesIn(kShells),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 struct Resize {
   const char* name;
@@ -472,7 +472,7 @@ TEST_P(Resized, TheScreenIsRepaintedAndTheConsoleKeepsItsSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, Resized, ::testing::ValuesIn(kResizes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 struct Paste {
   const char* name;
@@ -517,7 +517,7 @@ TEST_P(Pasted, AnswersAreTakenInOrderWithNothingLost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, Pasted, ::testing::ValuesIn(kPastes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // ---------------------------------------------------------------------------------------
 // Through pipes: standard input and output on pipes, standard error in a file.
@@ -729,8 +729,8 @@ std::string refusedAnswers(unsigned seed, bool lineEnds) {
   std::string bytes;
   while (bytes.size() < kMegabyte) {
     bytes += 'x';
-    for (unsigned length = engine() % 100; length > 0; --length) {
-      unsigned byte = 32 + engine() % 224;
+    for (auto length = engine() % 100; length > 0; --length) {
+      auto byte = 32 + engine() % 224;
       bytes += static_cast<char>(byte == 127 ? 'y' : byte);  // 127 is the erase key
     }
     if (lineEnds) bytes += '\r';
@@ -819,7 +819,7 @@ TEST_P(ThroughPipes, EndsQuietly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, ThroughPipes, ::testing::ValuesIn(kPipeRuns),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // Output that fails for good ends the run at once with status 1 and one line on standard
 // error (or none, when that fails too).
@@ -853,7 +853,7 @@ TEST_P(WithFailingOutput, TheRunEndsAtOnceWithStatusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, WithFailingOutput, ::testing::ValuesIn(kFailingOutputRuns),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // Pipes handed over with O_NONBLOCK set: answers that come late are waited for, and a
 // reader that comes late gets every byte. The output is that of the same run on ordinary
@@ -908,7 +908,7 @@ TEST_P(ThroughNonBlockingPipes, NothingIsLostOrCutShort) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, ThroughNonBlockingPipes, ::testing::ValuesIn(kNonBlockingRuns),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace quentale
