@@ -346,7 +346,7 @@ struct FractionBits {
 template <std::uint64_t kDivisor>
 constexpr std::array<FractionBits, kDivisor> fractionTable() {
   std::array<FractionBits, kDivisor> table{};
-  for (std::uint64_t r = 0; r < kDivisor; ++r) {
+  for (std::size_t r = 0; r < kDivisor; ++r) {
     const Uint128 scaled = static_cast<Uint128>(r) << 64;
     table[r] = {static_cast<std::uint64_t>(scaled / kDivisor), scaled % kDivisor == 0};
   }
