@@ -20,7 +20,7 @@ std::optional<char32_t> decodeOne(std::string_view bytes) {
                        : lead >> 3 == 30 ? 4
                                          : 0;
   if (length == 0 || bytes.size() != length) return std::nullopt;
-  char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+  char32_t codePoint = length == 1 ? lead : lead & (0x7Fu >> length);
   for (std::size_t i = 1; i < length; ++i) {
     auto next = static_cast<unsigned char>(bytes[i]);
     if (next >> 6 != 2) return std::nullopt;
