@@ -1,7 +1,7 @@
 // The console's screen as the statements see it: colours, clearing, the one character writer
 // through which all dialogue output passes, and the screen's start and end. The cells and
 // the cursor are the cell grid's; while standard output is redirected the writer sends the
-// dialogue to it instead of to the cells.
+// dialogue there instead, through the redirected output.
 #pragma once
 
 #include <cstdint>
