@@ -34,7 +34,7 @@ int runToEnd(Console& console, const std::function<void()>& dialogue) {
     writeErrorReport(console.screen(), error.code(), error.location());
   } catch (const BreakRequest&) {
     console.keys().discardTypeAhead();
-    console.screen().writeStraight(lookupMessage(message::kBreak));
+    console.screen().writeStraight(lookupMessage(error_code::kBreak));
     currentError = error_code::kBreak;
   }
   return finishProgram(console, currentError);

@@ -73,7 +73,7 @@ ConsoleParts setUpConsole(const ProcessStreams& process) {
     geometry.width = std::min(parts.terminal->size().columns, 80);
   }
   TerminalKeys* keyboard = nullptr;
-  if (parts.terminal && parts.terminal->keyboard()) {
+  if (parts.terminal && parts.terminal->hasKeyboard()) {
     auto keys = std::make_unique<TerminalKeys>(*parts.terminal);
     keyboard = keys.get();
     parts.keys = std::move(keys);

@@ -42,7 +42,8 @@ class Terminal {
   bool trueColor() const { return trueColor_; }
   // The erase character of the keyboard's settings (usually 127).
   unsigned char eraseCharacter() const { return erase_; }
-  bool keyboard() const { return keyboard_; }
+  // The keys are read from this terminal: standard input is it.
+  bool hasKeyboard() const { return keyboard_; }
   // The settings found at start-up turned a typed CR into LF (keys typed before raw mode
   // was taken arrive that way).
   bool typedReturnsTranslated() const { return keyboard_ && (saved_.c_iflag & ICRNL) != 0; }
