@@ -32,6 +32,7 @@ int main(int argc, char* argv[]) {
     // travels here as an exception, and on its way out the console is torn down, which
     // hands the terminal back. Nothing of the dialogue's own ends (report, key prompt)
     // is tried, since its output would be lost as well.
-    return endAfterOutputFailure(failure);
+    reportOutputFailure(failure);
+    return kWriteErrorStatus;
   }
 }
