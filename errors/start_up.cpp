@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 #include <new>
-#include <stdexcept>
 
 #include "arithmetic/arithmetic_start.h"
 #include "console/redirected_keys.h"
@@ -60,11 +59,12 @@ ConsoleParts setUpPlainConsole(const ProcessStreams& process) {
 }
 
 ConsoleParts setUpConsole(const ProcessStreams& process) {
-  if ((!process.inputRedirected || !process.outputRedirected) && !terminalPlacesCursor())
-    return setUpPlainConsole(process);
+  const bool onTerminal = !process.inputRedirected || !process.outputRedirected;
+  if (onTerminal && !terminalPlacesCursor()) return setUpPlainConsole(process);
   ConsoleParts parts;
-  parts.terminal =
-      Terminal::open(!process.inputRedirected, !process.outputRedirected, process.output);
+  if (onTerminal)
+    parts.terminal =
+        Terminal::open(!process.inputRedirected, !process.outputRedirected, process.output);
   ScreenGeometry geometry;
   if (parts.terminal) {
     parts.display = std::make_unique<TerminalDisplay>(*parts.terminal);
@@ -107,7 +107,7 @@ int runProgram(const ProcessStreams& process, const std::function<void(Console&)
   } catch (const std::bad_alloc&) {
     reportStartUpFailure(process.output, error_code::kOutOfMemoryAtStart);
     return kEndStatus;
-  } catch (const std::runtime_error&) {
+  } catch (const TerminalSetUpFailure&) {
     reportStartUpFailure(process.output, error_code::kRunTimeInitialization);
     return kEndStatus;
   }
