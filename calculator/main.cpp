@@ -13,7 +13,8 @@ int main(int argc, char* argv[]) {
   takeOverStandardStreams();  // before anything opens a descriptor
   try {
     // Before the start-up, so that the terminal is not touched at all.
-    std::span<const char* const> arguments(argv + (argc > 0), argc > 0 ? argc - 1 : 0);
+    std::span<const char* const> arguments(argv + (argc > 0),
+                                           static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
     if (auto reply = commandLineReply(arguments)) {
       FdOutput output(1);
       output.write(*reply);

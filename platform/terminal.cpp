@@ -40,7 +40,8 @@ struct SignalState {
 
 SignalState signals;
 
-// The signals the terminal takes over, and the disposition each had, put back at the end.
+// The signals the terminal takes over, and the disposition each had, put back by the
+// release.
 struct TakenSignal {
   int signal;
   struct sigaction previous;
@@ -49,6 +50,10 @@ struct TakenSignal {
 TakenSignal takenSignals[] = {{SIGINT, {}, false},  {SIGTSTP, {}, false}, {SIGCONT, {}, false},
                               {SIGTERM, {}, false}, {SIGHUP, {}, false},  {SIGQUIT, {}, false},
                               {SIGWINCH, {}, false}};
+
+// The flag of a handler that is used once; the constant is unsigned on some systems, the
+// field it goes in an int.
+constexpr int kResetHandler = static_cast<int>(SA_RESETHAND);
 
 // tcsetattr, tried again when a signal cuts it short (TCSADRAIN waits for the output to
 // drain). Async-signal-safe.
@@ -219,8 +224,8 @@ void Terminal::takeOver(ScreenOn screen) {
   if (const char* colour = std::getenv("COLORTERM"))
     trueColor_ = std::strcmp(colour, "truecolor") == 0 || std::strcmp(colour, "24bit") == 0;
 
-  // The wake-up pipe and the handlers come before anything of the terminal is read or
-  // changed, so that a signal finds every later change covered.
+  // The wake-up pipe and the handlers come before the terminal's settings are read and
+  // changed, so that a signal finds every change covered.
   if (::pipe2(signals.wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) throw TerminalSetUpFailure{};
   signals.screenFd = screenFd_;
   if (keyboard_) {
@@ -230,11 +235,11 @@ void Terminal::takeOver(ScreenOn screen) {
   } else {
     // Without the keyboard in raw mode an interrupt cannot reach line entry as a break; it
     // ends the program as the other signals do, with the terminal handed back.
-    take(SIGINT, onFatalSignal, SA_RESETHAND);
+    take(SIGINT, onFatalSignal, kResetHandler);
   }
-  take(SIGTERM, onFatalSignal, SA_RESETHAND);
-  take(SIGHUP, onFatalSignal, SA_RESETHAND);
-  take(SIGQUIT, onFatalSignal, SA_RESETHAND);
+  take(SIGTERM, onFatalSignal, kResetHandler);
+  take(SIGHUP, onFatalSignal, kResetHandler);
+  take(SIGQUIT, onFatalSignal, kResetHandler);
   take(SIGWINCH, onResize, SA_RESTART);
 
   if (keyboard_) {
