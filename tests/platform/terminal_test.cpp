@@ -9,11 +9,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quentale {
@@ -110,6 +113,42 @@ TEST_F(StandardInputSwapped, TheEndPutsBackWhatTheSetUpFound) {
   EXPECT_EQ(dispositions(), handlers);  // the test's handler and SIG_IGN, not SIG_DFL
   EXPECT_EQ(nextDescriptor(), next);
   EXPECT_EQ(signalWakeDescriptor(), -1);
+}
+
+// Standard output written through a writer whose every flush fails, as a full disk's.
+class FailingOutput : public ByteOutput {
+ public:
+  void write(std::string_view) override {}
+  void flush() override { throw OutputFailure(ENOSPC); }
+};
+
+// The leave bytes go first; when they cannot, the keyboard's settings still come back at
+// once, not only when the terminal goes.
+TEST_F(StandardInputSwapped, TheSettingsComeBackEvenWhenTheBytesBeforeThemCannotBeSent) {
+  inputOnPty();
+  termios before{};
+  ASSERT_EQ(::tcgetattr(STDIN_FILENO, &before), 0);
+  // Standard output on the same terminal, for the terminal's life only.
+  int savedOutput = ::dup(STDOUT_FILENO);
+  ::fflush(stdout);
+  ::dup2(STDIN_FILENO, STDOUT_FILENO);
+  FailingOutput failing;
+  bool threw = false;
+  termios during{};
+  {
+    std::unique_ptr<Terminal> terminal = Terminal::open(true, true, failing);
+    try {
+      terminal->restoreModes();
+    } catch (const OutputFailure&) {
+      threw = true;
+    }
+    ::tcgetattr(STDIN_FILENO, &during);
+  }
+  ::dup2(savedOutput, STDOUT_FILENO);
+  ::close(savedOutput);
+  EXPECT_TRUE(threw);
+  EXPECT_EQ(during.c_lflag, before.c_lflag);
+  EXPECT_EQ(during.c_iflag, before.c_iflag);
 }
 
 // Each row makes one step of the set-up fail, after the steps before it have done their
