@@ -75,6 +75,8 @@ class Terminal {
   Terminal(ScreenOn screen, bool keyboard, ByteOutput& standardOutput);
   // The steps of taking over, in order; the first that fails throws.
   void takeOver(ScreenOn screen);
+  // Raw mode on the keyboard, and no output processing on a screen that is another
+  // terminal; false when the terminal refused either.
   bool takeRawMode();
   // Undoes whatever the steps did, in reverse; for the end and for a failed set-up alike.
   void release();
