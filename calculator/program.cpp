@@ -49,11 +49,12 @@ ConsoleParts setUpPlainConsole(const ProcessStreams& process) {
 }
 
 ConsoleParts setUpConsole(const ProcessStreams& process) {
-  if ((!process.inputRedirected || !process.outputRedirected) && !terminalPlacesCursor())
-    return setUpPlainConsole(process);
+  const bool onTerminal = !process.inputRedirected || !process.outputRedirected;
+  if (onTerminal && !terminalPlacesCursor()) return setUpPlainConsole(process);
   ConsoleParts parts;
-  parts.terminal =
-      Terminal::open(!process.inputRedirected, !process.outputRedirected, process.output);
+  if (onTerminal)
+    parts.terminal =
+        Terminal::open(!process.inputRedirected, !process.outputRedirected, process.output);
   ScreenGeometry geometry;
   if (parts.terminal) {
     parts.display = std::make_unique<TerminalDisplay>(*parts.terminal);
@@ -62,7 +63,7 @@ ConsoleParts setUpConsole(const ProcessStreams& process) {
     geometry.width = std::min(parts.terminal->size().columns, 80);
   }
   TerminalKeys* keyboard = nullptr;
-  if (parts.terminal && parts.terminal->keyboard()) {
+  if (parts.terminal && parts.terminal->hasKeyboard()) {
     auto keys = std::make_unique<TerminalKeys>(*parts.terminal);
     keyboard = keys.get();
     parts.keys = std::move(keys);
