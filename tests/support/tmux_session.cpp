@@ -14,14 +14,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
-#include "calculator/tmux_session.h"
+#include "support/tmux_session.h"
 
-namespace quentale::testing {
+namespace quentale::test_support {
 namespace {
 
 std::string quote(const std::string& text) {
@@ -73,13 +72,6 @@ void applySgr(const std::string& parameters, std::string& foreground, std::strin
   }
 }
 
-std::string readWhole(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // One process as /proc shows it.
 struct ProcessEntry {
   pid_t pid;
@@ -96,7 +88,7 @@ std::vector<ProcessEntry> processTable() {
     if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
     // "pid (command name) state ppid pgrp session tty_nr ...", where the name may itself
     // hold blanks and parentheses.
-    std::string stat = readWhole(std::string("/proc/") + entry->d_name + "/stat");
+    std::string stat = readFile(std::string("/proc/") + entry->d_name + "/stat");
     std::size_t nameStart = stat.find('('), nameEnd = stat.rfind(')');
     if (nameStart == std::string::npos || nameEnd == std::string::npos) continue;
     std::stringstream fields(stat.substr(nameEnd + 1));
@@ -200,11 +192,6 @@ std::string newTestFolder() {
   return ::mkdtemp(pattern.data()) ? pattern : "";
 }
 
-void removeTestFolder(const std::string& folder) {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-}
-
 std::string terminalTestsSkipped() {
   static const std::string missing = missingTool();
   if (missing.empty()) return "";
@@ -214,18 +201,6 @@ std::string terminalTestsSkipped() {
   std::fprintf(stderr, "terminal tests: %s; QUENTALE_SKIP_TERMINAL_TESTS=1 skips them instead\n",
                missing.c_str());
   std::exit(1);
-}
-
-std::string shellOutput(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return output;
-  std::array<char, 4096> buffer;
-  std::size_t got;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    output.append(buffer.data(), got);
-  ::pclose(pipe);
-  return output;
 }
 
 TmuxSession::TmuxSession(int width, int height, const std::string& command,
@@ -401,7 +376,7 @@ bool waitsForInputWithoutTimeLimit(pid_t pid) {
 
 bool processStopped(pid_t pid) {
   // "pid (command name) state ...", where the name may itself hold blanks and parentheses.
-  std::string stat = readWhole("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
   std::size_t nameEnd = stat.rfind(')');
   return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'T';
 }
@@ -410,4 +385,4 @@ bool processGone(pid_t pid) {
   return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-}  // namespace quentale::testing
+}  // namespace quentale::test_support

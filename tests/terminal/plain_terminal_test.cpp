@@ -10,17 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "calculator/example_screen.h"
-#include "calculator/shell_pane.h"
-#include "calculator/tmux_session.h"
+#include "support/example_screen.h"
+#include "support/program_pane.h"
 
 namespace quentale {
 namespace {
 
-using testing::shellOutput;
-using testing::ShellPane;
-using testing::TmuxSession;
-using namespace testing;  // the example's questions
+using namespace test_support;  // the pane, the shell and the example's questions
 
 constexpr int kRows = 40;
 const char* const kKeyPrompt = "Hit any key to return to system";
@@ -46,7 +42,7 @@ std::vector<std::string> paneLines(const std::string& transcript) {
   return lines;
 }
 
-std::vector<std::string> paneRows(ShellPane& shell) {
+std::vector<std::string> paneRows(ProgramPane& shell) {
   std::vector<std::string> rows = shell.rows();
   rows.resize(kRows);
   return rows;
@@ -54,7 +50,7 @@ std::vector<std::string> paneRows(ShellPane& shell) {
 
 // The terminal was sent text only: no escape or other control sequence, no colour. (The
 // terminal's own echo of an erased character is a backspace.)
-void expectPlainText(ShellPane& shell) {
+void expectPlainText(ProgramPane& shell) {
   std::string received = shell.received();
   for (char c : received) {
     unsigned char byte = static_cast<unsigned char>(c);
@@ -68,12 +64,16 @@ void expectPlainText(ShellPane& shell) {
 class PlainTerminal : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxSession::available()) GTEST_SKIP() << terminalTestsSkipped();
   }
   void start(const std::string& command = "\"$BIN\"") {
-    shell_ = std::make_unique<ShellPane>(80, kRows, command, std::string("-u NO87 ") + GetParam());
+    shell_ = std::make_unique<ProgramPane>(PaneLaunch{.height = kRows,
+                                                      .environment = std::string("-u NO87 ") +
+                                                                     GetParam(),
+                                                      .command = command,
+                                                      .recorded = true});
   }
-  ShellPane& shell() { return *shell_; }
+  ProgramPane& shell() { return *shell_; }
   TmuxSession& pane() { return shell_->pane(); }
   void answer(const std::string& question, const std::string& text) {
     ASSERT_TRUE(pane().waitForText(question)) << "no question: " << question;
@@ -92,7 +92,7 @@ class PlainTerminal : public ::testing::TestWithParam<const char*> {
     EXPECT_EQ(shell().status(), 0);
   }
 
-  std::unique_ptr<ShellPane> shell_;
+  std::unique_ptr<ProgramPane> shell_;
 };
 
 TEST_P(PlainTerminal, TheExampleShowsWhatAPipeReceives) {

@@ -10,12 +10,12 @@
 #include <string>
 #include <thread>
 
-#include "calculator/tmux_session.h"
+#include "support/tmux_session.h"
 
 namespace quentale {
 namespace {
 
-using testing::TmuxSession;
+using namespace test_support;  // the pane and the tests' folders
 
 // Set in the copy of this program that the test starts and kills.
 constexpr const char* kReportTo = "QUENTALE_TEST_DIES_REPORTING_TO";
@@ -32,7 +32,7 @@ bool ended(const std::string& pid) {
 }
 
 TEST(TerminalTestCleanUp, AProgramKilledMidTestLeavesNoServerOrPaneBehind) {
-  if (std::string skipped = testing::terminalTestsSkipped(); !skipped.empty())
+  if (std::string skipped = terminalTestsSkipped(); !skipped.empty())
     GTEST_SKIP() << skipped;
   if (const char* report = std::getenv(kReportTo)) {
     // The copy: a pane running a long sleep, then death by a signal no handler sees.
@@ -41,7 +41,7 @@ TEST(TerminalTestCleanUp, AProgramKilledMidTestLeavesNoServerOrPaneBehind) {
     ::kill(::getpid(), SIGKILL);
   }
 
-  std::string dir = testing::newTestFolder();
+  std::string dir = newTestFolder();
   ASSERT_FALSE(dir.empty());
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string command =
@@ -61,11 +61,11 @@ TEST(TerminalTestCleanUp, AProgramKilledMidTestLeavesNoServerOrPaneBehind) {
   EXPECT_TRUE(ended(server)) << "the tmux server " << server << " outlived its test program";
   EXPECT_TRUE(ended(paneProcess)) << "the pane's process " << paneProcess << " is still there";
   EXPECT_NE(::access(socket.c_str(), F_OK), 0) << socket << " is still there";
-  testing::removeTestFolder(dir);
+  removeTestFolder(dir);
 }
 
 TEST(TerminalTestCleanUp, ASessionEndsTheProcessesOfItsPanes) {
-  if (std::string skipped = testing::terminalTestsSkipped(); !skipped.empty())
+  if (std::string skipped = terminalTestsSkipped(); !skipped.empty())
     GTEST_SKIP() << skipped;
   std::string paneProcess;
   {
