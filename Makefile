@@ -21,7 +21,7 @@ MAKEFLAGS += --no-print-directory
 PART = sh tools/test_part.sh $(TEST_LOGS)
 
 .PHONY: all build program run test unit-tests sanitize fuzz fuzz-check bench install uninstall \
-	package clean stress
+	package clean stress cross wasm-check compare-long
 
 all: build
 
@@ -45,6 +45,9 @@ test:
 	@$(PART) "unit and terminal tests" $(MAKE) unit-tests
 	@$(PART) "sanitizer run" $(MAKE) sanitize
 	@$(PART) "fuzz replay" $(MAKE) fuzz-check
+	@$(PART) "aarch64 under qemu" $(MAKE) cross CROSS_TARGETS=aarch64-linux-gnu
+	@$(PART) "s390x under qemu" $(MAKE) cross CROSS_TARGETS=s390x-linux-gnu
+	@$(PART) "WebAssembly under node" $(MAKE) wasm-check
 	@sh tools/test_part.sh $(TEST_LOGS) --verdict
 
 unit-tests: build
@@ -96,4 +99,31 @@ package:
 	cd $(PACKAGE_BUILD) && cpack
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(PACKAGE_BUILD) $(TEST_LOGS)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(PACKAGE_BUILD) $(TEST_LOGS) \
+	  $(foreach target,$(CROSS_TARGETS),build-$(target)) build-wasm
+
+# The program and its unit and piped-run tests built for aarch64 and s390x (big-endian) with
+# Debian's cross compilers and run under qemu-user; the terminal (tmux) tests need a native
+# run and are not built there. Then the same answers through the native and each emulated
+# program, byte for byte.
+CROSS_TARGETS := aarch64-linux-gnu s390x-linux-gnu
+cross: build
+	@for target in $(CROSS_TARGETS); do \
+	  echo "== $$target (under qemu-user; the terminal tests run natively only)"; \
+	  cmake -S . -B build-$$target -DCMAKE_TOOLCHAIN_FILE=cmake/$$target.cmake $(CMAKE_FLAGS) && \
+	  cmake --build build-$$target -j $(JOBS) && \
+	  (cd build-$$target && ctest --output-on-failure -j $(JOBS)) && \
+	  sh tools/same_bytes.sh ./$(BUILD)/quentale \
+	    "qemu-$${target%%-*} -L /usr/$$target ./build-$$target/quentale" || exit 1; \
+	done
+
+# The program compiled with emscripten's em++ and run by node, byte for byte against the
+# native build.
+wasm-check: build
+	sh tools/wasm/check.sh $(BUILD) build-wasm
+
+# The comparison of the integer arithmetic with the processor's (x86-64) on many more
+# random operands than the unit tests use.
+compare-long: build
+	QUENTALE_COMPARE_OPERANDS=$(or $(OPERANDS),30000000) ./$(BUILD)/tests/arithmetic_tests \
+	  --gtest_filter='HardwareComparison*'

@@ -13,7 +13,8 @@ cd "$(dirname "$0")"
 # packages to test_packages.
 run_packages="make cmake g++"
 test_packages="$run_packages libgtest-dev tmux clang libclang-rt-dev dpkg-dev file
-  lintian mandoc groff-base"
+  lintian mandoc groff-base libmpfr-dev g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user
+  googletest emscripten"
 
 usage() {
   echo "usage: ./quentale.sh run|test   (or: ./quentale.sh packages run|test)" >&2

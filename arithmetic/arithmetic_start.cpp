@@ -1,40 +1,31 @@
-// Starting the arithmetic layer: the hardware set to compute with every exception masked
-// (the faults are applied in software after each operation), the standard settings
-// installed, and the echo of NO87.
+// Starting the arithmetic layer: the standard settings installed, a check that the integer
+// arithmetic under the evaluation format rounds as it must, and the echo of NO87.
 #include "arithmetic/arithmetic_start.h"
 
-#include <cstdint>
 #include <string_view>
 
+#include "arithmetic/extended.h"
 #include "arithmetic/float_settings.h"
-
-#if !defined(__x86_64__) && !defined(__i386__)
-#error "the arithmetic layer needs the x87 unit"
-#endif
 
 namespace quentale {
 namespace {
 
-// Every exception masked, 64-bit precision, round to nearest.
-constexpr std::uint16_t kHardwareControlWord = 0x037F;
-// The fields of the control word that the unit keeps: masks, precision and rounding.
-constexpr std::uint16_t kControlWordFields = 0x0F3F;
-// Every SSE exception masked, round to nearest, no flushing to zero.
-constexpr std::uint32_t kDefaultMxcsr = 0x1F80;
-
-void loadHardwareSettings() {
-  std::uint16_t controlWord = kHardwareControlWord;
-  asm volatile("fnclex\n\tfldcw %0" : : "m"(controlWord));
-#if defined(__SSE__)
-  std::uint32_t mxcsr = kDefaultMxcsr;
-  asm volatile("ldmxcsr %0" : : "m"(mxcsr));
-#endif
-}
-
-std::uint16_t readHardwareControlWord() {
-  std::uint16_t controlWord = 0;
-  asm volatile("fnstcw %0" : "=m"(controlWord));
-  return controlWord;
+// A few sums and quotients whose 64-bit results are known: a compiler that miscompiles the
+// 128-bit integer code under the format shows here, before any answer is computed.
+bool roundsAsItMust() {
+  const Extended one = Extended::fromInteger(1);
+  const Extended three = Extended::fromInteger(3);
+  const auto bitsAfterOne = [](std::uint64_t low) {
+    return Extended::fromFields(false, Extended::kBias, Extended::kIntegerBit | low);
+  };
+  const Extended tie = Extended::fromFields(false, Extended::kBias - 63, 0xC000000000000000u);
+  const ErrorLocation none{};
+  return add(one, Extended::fromFields(false, Extended::kBias - 63, Extended::kIntegerBit),
+             none) == bitsAfterOne(1) &&            // the 64th bit kept
+         add(one, tie, none) == bitsAfterOne(2) &&  // a tie onto the even neighbour
+         divide(one, three, none) ==
+             Extended::fromFields(false, Extended::kBias - 2, 0xAAAAAAAAAAAAAAABu) &&
+         multiply(three, three, none) == Extended::fromInteger(9);
 }
 
 }  // namespace
@@ -48,10 +39,10 @@ std::optional<std::string> no87Echo(const char* value) {
 }
 
 bool startArithmetic() {
-  loadHardwareSettings();
   resetFloatUnit();
-  return (readHardwareControlWord() & kControlWordFields) ==
-         (kHardwareControlWord & kControlWordFields);
+  const bool sound = roundsAsItMust();
+  resetFloatUnit();  // the check's inexact results leave flags behind
+  return sound && currentFloatSettings() == standardFloatSettings();
 }
 
 }  // namespace quentale

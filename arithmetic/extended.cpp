@@ -1,15 +1,24 @@
-// Extended arithmetic with the live-fault model. The hardware computes every result with
-// all exceptions masked; the faults are then read off the classes of the operands and
-// the result, right after the operation, and the live ones raise their errors.
+// Extended arithmetic in integers, with the live-fault model. Each operation works on the
+// exact value held in a 128-bit integer (a jammed sticky bit stands for anything shifted
+// out below it), rounds once to 64 bits, and then reads off its faults.
 #include "arithmetic/extended.h"
 
-#include <cmath>
+#include <bit>
 #include <cstring>
+#include <utility>
 
 #include "arithmetic/float_settings.h"
 
 namespace quentale {
 namespace {
+
+__extension__ typedef unsigned __int128 Uint128;
+
+constexpr int kBias = Extended::kBias;
+constexpr std::uint64_t kIntegerBit = Extended::kIntegerBit;
+constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
+constexpr int kLowestExponent = 1 - kBias;  // of the smallest normal value, 2^-16382
+constexpr int kHighestExponent = kBias;     // of the largest finite value
 
 struct Faults {
   bool invalid = false;
@@ -18,121 +27,342 @@ struct Faults {
 };
 
 // The indefinite NaN: sign set, quiet bit set, every other significand bit clear.
-long double indefiniteNaN() {
-  return -std::numeric_limits<long double>::quiet_NaN();
+constexpr Extended kIndefinite = Extended::fromFields(true, 0x7FFF, kIntegerBit | kQuietBit);
+
+constexpr Extended infinity(bool negative) {
+  return Extended::fromFields(negative, 0x7FFF, kIntegerBit);
+}
+constexpr Extended zero(bool negative) {
+  return Extended::fromFields(negative, 0, 0);
 }
 
-Extended settle(long double result, Faults faults, ErrorLocation at) {
-  if (faults.invalid) {
-    flagFloatFault(FloatFault::InvalidOperation);
-    if (!std::isnan(result)) result = indefiniteNaN();
+enum class Kind { Zero, Finite, Infinity, NaN, Unsupported };
+
+// An operand taken apart. A finite nonzero value is significand * 2^(exponent - 63) with
+// bit 63 of the significand set; denormals are normalized here, with an exponent below the
+// normal range.
+struct Unpacked {
+  Kind kind = Kind::Zero;
+  bool negative = false;
+  int exponent = 0;
+  std::uint64_t significand = 0;
+  bool denormal = false;
+};
+
+Unpacked unpack(Extended x) {
+  Unpacked u;
+  u.negative = x.signBit();
+  const std::uint16_t biased = x.biasedExponent();
+  const std::uint64_t significand = x.significand();
+  if (biased == Extended::kSpecialExponent) {
+    // Without the integer bit these are encodings the format does not support.
+    if ((significand & kIntegerBit) == 0)
+      u.kind = Kind::Unsupported;
+    else
+      u.kind = significand == kIntegerBit ? Kind::Infinity : Kind::NaN;
+    u.significand = significand;
+    return u;
   }
+  if (biased == 0) {
+    if (significand == 0) return u;
+    // Denormals (and pseudo-denormals, with the integer bit set) have the exponent of
+    // the smallest normal values.
+    const int shift = std::countl_zero(significand);
+    u.kind = Kind::Finite;
+    u.denormal = true;
+    u.significand = significand << shift;
+    u.exponent = kLowestExponent - shift;
+    return u;
+  }
+  if ((significand & kIntegerBit) == 0) {  // an unnormal
+    u.kind = Kind::Unsupported;
+    return u;
+  }
+  u.kind = Kind::Finite;
+  u.significand = significand;
+  u.exponent = biased - kBias;
+  return u;
+}
+
+bool isNaNKind(Kind kind) {
+  return kind == Kind::NaN || kind == Kind::Unsupported;
+}
+
+// The NaN an operation with a NaN operand gives: that operand made quiet; of two NaNs the
+// quiet one, and of two of a kind the larger significand; from an unsupported encoding the
+// indefinite NaN.
+Extended propagateNaN(Extended a, Extended b) {
+  const Unpacked ua = unpack(a), ub = unpack(b);
+  if (ua.kind == Kind::Unsupported || ub.kind == Kind::Unsupported) return kIndefinite;
+  const auto quiet = [](Extended x) {
+    return Extended::fromFields(x.signBit(), 0x7FFF, x.significand() | kQuietBit);
+  };
+  if (ua.kind != Kind::NaN) return quiet(b);
+  if (ub.kind != Kind::NaN) return quiet(a);
+  const bool aQuiet = (a.significand() & kQuietBit) != 0;
+  const bool bQuiet = (b.significand() & kQuietBit) != 0;
+  if (aQuiet != bQuiet) return aQuiet ? a : b;
+  std::uint64_t sa = a.significand(), sb = b.significand();
+  if (sa != sb) return quiet(sa > sb ? a : b);
+  // Equal significands: the positive one.
+  return quiet(a.signBit() ? b : a);
+}
+
+// Rounds the exact value m * 2^(exponent - 127), m with bit 127 set, to 64 bits (nearest,
+// ties to even), then applies the range: 2^16384 and beyond overflows to an infinity, and a
+// rounded magnitude below 2^-16382 becomes a zero of the same sign.
+Extended roundAndPack(bool negative, int exponent, Uint128 m, Faults& faults) {
+  std::uint64_t kept = static_cast<std::uint64_t>(m >> 64);
+  const std::uint64_t rest = static_cast<std::uint64_t>(m);
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+  if (rest != 0) flagFloatFault(FloatFault::Precision);
+  if (rest > kHalf || (rest == kHalf && (kept & 1) != 0)) {
+    ++kept;
+    if (kept == 0) {  // carried into the next binade
+      kept = kIntegerBit;
+      ++exponent;
+    }
+  }
+  if (exponent > kHighestExponent) {
+    faults.overflow = true;
+    flagFloatFault(FloatFault::Precision);
+    return infinity(negative);
+  }
+  if (exponent < kLowestExponent) {
+    flagFloatFault(FloatFault::Underflow);
+    return zero(negative);
+  }
+  return Extended::fromFields(negative, static_cast<std::uint16_t>(exponent + kBias), kept);
+}
+
+// value >> shift, with every bit shifted out jammed into bit 0.
+Uint128 shiftRightJam(Uint128 value, int shift) {
+  if (shift == 0) return value;
+  if (shift >= 128) return value != 0 ? 1 : 0;
+  const Uint128 lost = value & ((Uint128{1} << shift) - 1);
+  return (value >> shift) | (lost != 0 ? 1 : 0);
+}
+
+// Flags the faults, raises the first live one in the order invalid, zero divide, overflow,
+// and otherwise gives the result.
+Extended settle(Extended result, Faults faults, ErrorLocation at) {
+  if (faults.invalid) flagFloatFault(FloatFault::InvalidOperation);
   if (faults.zeroDivide) flagFloatFault(FloatFault::ZeroDivide);
   if (faults.overflow) flagFloatFault(FloatFault::Overflow);
-  // No extended denormals: a result below the normal range becomes a signed zero.
-  if (result != 0.0L && std::fabs(result) < std::numeric_limits<long double>::min()) {
-    flagFloatFault(FloatFault::Underflow);
-    result = std::signbit(result) ? -0.0L : 0.0L;
-  }
   const FloatSettings& settings = currentFloatSettings();
   if (faults.invalid && !settings.invalidOperationMasked)
     raiseFloatFault(FloatFault::InvalidOperation, at);
   if (faults.zeroDivide && !settings.zeroDivideMasked) raiseFloatFault(FloatFault::ZeroDivide, at);
   if (faults.overflow && !settings.overflowMasked) raiseFloatFault(FloatFault::Overflow, at);
-  return Extended::fromLongDouble(result);
+  return result;
 }
 
-bool finite(long double x) {
-  return std::isfinite(x);
+void flagDenormalOperands(const Unpacked& a, const Unpacked& b) {
+  if (a.denormal || b.denormal) flagFloatFault(FloatFault::Denormal);
 }
 
-// A finite result of normal size can only come from finite operands without a fault:
-// every fault gives a NaN, an infinity or a result below the normal range.
-bool plainResult(long double result) {
-  return std::isfinite(result) &&
-         (result == 0.0L || std::fabs(result) >= std::numeric_limits<long double>::min());
+Extended invalid(Faults& faults) {
+  faults.invalid = true;
+  return kIndefinite;
 }
 
-Extended addValues(long double x, long double y, ErrorLocation at) {
-  long double sum = x + y;
-  if (plainResult(sum)) return Extended::fromLongDouble(sum);
+// a + b, where b already carries the sign of a subtraction.
+Extended addSigned(Extended a, Extended b, ErrorLocation at) {
+  Unpacked x = unpack(a), y = unpack(b);
   Faults faults;
-  // A NaN operand, or the sum of opposite infinities.
-  faults.invalid = std::isnan(x) || std::isnan(y) || std::isnan(sum);
-  faults.overflow = !faults.invalid && std::isinf(sum) && finite(x) && finite(y);
-  return settle(sum, faults, at);
+  if (isNaNKind(x.kind) || isNaNKind(y.kind)) {
+    faults.invalid = true;
+    return settle(propagateNaN(a, b), faults, at);
+  }
+  flagDenormalOperands(x, y);
+  if (x.kind == Kind::Infinity || y.kind == Kind::Infinity) {
+    if (x.kind == Kind::Infinity && y.kind == Kind::Infinity && x.negative != y.negative)
+      return settle(invalid(faults), faults, at);
+    return infinity(x.kind == Kind::Infinity ? x.negative : y.negative);
+  }
+  if (x.kind == Kind::Zero && y.kind == Kind::Zero) return zero(x.negative && y.negative);
+  if (y.kind == Kind::Zero) std::swap(x, y);
+  if (x.kind == Kind::Zero) {
+    // The other operand alone; a denormal one still meets the range.
+    return settle(roundAndPack(y.negative, y.exponent, Uint128{y.significand} << 64, faults),
+                  faults, at);
+  }
+
+  // The larger magnitude first.
+  if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand))
+    std::swap(x, y);
+  // Both at bit 126, leaving bit 127 for a carry; the smaller one shifted into place.
+  const Uint128 larger = Uint128{x.significand} << 63;
+  const std::int64_t distance = std::int64_t{x.exponent} - y.exponent;
+  const Uint128 smaller = shiftRightJam(Uint128{y.significand} << 63,
+                                        distance > 128 ? 128 : static_cast<int>(distance));
+  Uint128 m;
+  int exponent = x.exponent;
+  if (x.negative == y.negative) {
+    m = larger + smaller;
+    if ((m >> 127) != 0)
+      ++exponent;
+    else
+      m <<= 1;
+  } else {
+    m = larger - smaller;
+    // Exact cancellation gives +0 under rounding to nearest.
+    if (m == 0) return zero(false);
+    // A shift of more than one place happens only when nothing was shifted out.
+    const int shift = std::countl_zero(static_cast<std::uint64_t>(m >> 64)) +
+                      ((m >> 64) == 0 ? std::countl_zero(static_cast<std::uint64_t>(m)) : 0);
+    m <<= shift;
+    exponent = exponent + 1 - shift;
+  }
+  return settle(roundAndPack(x.negative, exponent, m, faults), faults, at);
 }
 
 }  // namespace
 
-bool Extended::isNaN() const {
-  return std::isnan(value_);
-}
-bool Extended::isInfinite() const {
-  return std::isinf(value_);
-}
-bool Extended::isZero() const {
-  return value_ == 0.0L;
-}
-bool Extended::signBit() const {
-  return std::signbit(value_);
+Single::Single(float value) {
+  std::memcpy(&bits_, &value, sizeof bits_);
 }
 
-std::uint16_t Extended::biasedExponent() const {
-  std::uint16_t top;
-  std::memcpy(&top, reinterpret_cast<const unsigned char*>(&value_) + 8, sizeof top);
-  return top & 0x7FFF;
+float Single::value() const {
+  float value;
+  std::memcpy(&value, &bits_, sizeof value);
+  return value;
 }
 
-std::uint64_t Extended::significand() const {
+Extended::Extended(Single value) {
+  const std::uint32_t bits = value.bits();
+  const bool negative = (bits >> 31) != 0;
+  const std::uint32_t exponent = (bits >> 23) & 0xFF;
+  const std::uint64_t fraction = bits & 0x7FFFFF;
+  if (exponent == 0xFF) {
+    *this = fromFields(negative, kSpecialExponent, kIntegerBit | (fraction << 40));
+  } else if (exponent == 0) {
+    if (fraction == 0) {
+      *this = fromFields(negative, 0, 0);
+    } else {
+      const int shift = std::countl_zero(fraction);  // the top bit to bit 63
+      *this = fromFields(negative, static_cast<std::uint16_t>(kBias - 126 - (shift - 40)),
+                         fraction << shift);
+    }
+  } else {
+    *this = fromFields(negative, static_cast<std::uint16_t>(exponent - 127 + kBias),
+                       kIntegerBit | (fraction << 40));
+  }
+}
+
+Extended Extended::fromDouble(double value) {
   std::uint64_t bits;
-  std::memcpy(&bits, &value_, sizeof bits);
-  return bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const bool negative = (bits >> 63) != 0;
+  const std::uint32_t exponent = (bits >> 52) & 0x7FF;
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  if (exponent == 0x7FF)
+    return fromFields(negative, kSpecialExponent, kIntegerBit | (fraction << 11));
+  if (exponent == 0) {
+    if (fraction == 0) return fromFields(negative, 0, 0);
+    const int shift = std::countl_zero(fraction);
+    return fromFields(negative, static_cast<std::uint16_t>(kBias - 1022 - (shift - 11)),
+                      fraction << shift);
+  }
+  return fromFields(negative, static_cast<std::uint16_t>(exponent - 1023 + kBias),
+                    kIntegerBit | (fraction << 11));
+}
+
+Extended Extended::fromInteger(std::int64_t value) {
+  if (value == 0) return {};
+  const bool negative = value < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const int shift = std::countl_zero(magnitude);
+  return fromFields(negative, static_cast<std::uint16_t>(kBias + 63 - shift), magnitude << shift);
+}
+
+bool Extended::isNaN() const {
+  return isNaNKind(unpack(*this).kind);
+}
+
+bool Extended::isInfinite() const {
+  return unpack(*this).kind == Kind::Infinity;
 }
 
 Extended add(Extended a, Extended b, ErrorLocation at) {
-  return addValues(a.value(), b.value(), at);
+  return addSigned(a, b, at);
 }
 
 Extended subtract(Extended a, Extended b, ErrorLocation at) {
-  return addValues(a.value(), -b.value(), at);
+  // A NaN keeps its own sign in the result.
+  return addSigned(a, b.isNaN() ? b : negate(b), at);
 }
 
 Extended multiply(Extended a, Extended b, ErrorLocation at) {
-  long double x = a.value(), y = b.value();
-  long double product = x * y;
-  if (plainResult(product)) return Extended::fromLongDouble(product);
+  const Unpacked x = unpack(a), y = unpack(b);
   Faults faults;
-  faults.invalid = std::isnan(x) || std::isnan(y) || std::isnan(product);  // 0 x infinity
-  faults.overflow = !faults.invalid && std::isinf(product) && finite(x) && finite(y);
-  return settle(product, faults, at);
+  if (isNaNKind(x.kind) || isNaNKind(y.kind)) {
+    faults.invalid = true;
+    return settle(propagateNaN(a, b), faults, at);
+  }
+  flagDenormalOperands(x, y);
+  const bool negative = x.negative != y.negative;
+  if (x.kind == Kind::Infinity || y.kind == Kind::Infinity) {
+    if (x.kind == Kind::Zero || y.kind == Kind::Zero) return settle(invalid(faults), faults, at);
+    return infinity(negative);
+  }
+  if (x.kind == Kind::Zero || y.kind == Kind::Zero) return zero(negative);
+  // The product of two significands in [2^63, 2^64) lies in [2^126, 2^128): exact.
+  Uint128 m = Uint128{x.significand} * y.significand;
+  int exponent = x.exponent + y.exponent;
+  if ((m >> 127) != 0)
+    ++exponent;
+  else
+    m <<= 1;
+  return settle(roundAndPack(negative, exponent, m, faults), faults, at);
 }
 
 Extended divide(Extended a, Extended b, ErrorLocation at) {
-  long double x = a.value(), y = b.value();
+  const Unpacked x = unpack(a), y = unpack(b);
   Faults faults;
-  if (std::isnan(x) || std::isnan(y)) {
+  if (isNaNKind(x.kind) || isNaNKind(y.kind)) {
     faults.invalid = true;
-    return settle(x + y, faults, at);
+    return settle(propagateNaN(a, b), faults, at);
   }
-  if (y == 0.0L) {
+  flagDenormalOperands(x, y);
+  const bool negative = x.negative != y.negative;
+  if (x.kind == Kind::Infinity) {
+    if (y.kind == Kind::Infinity) return settle(invalid(faults), faults, at);
+    return infinity(negative);  // infinity / 0 included: no zero divide
+  }
+  if (y.kind == Kind::Infinity) return zero(negative);
+  if (y.kind == Kind::Zero) {
     // 0 / 0 is both a zero divide and an invalid operation; the invalid one is reported.
-    faults.zeroDivide = finite(x);
-    faults.invalid = x == 0.0L;
-    long double sign = (std::signbit(x) != std::signbit(y)) ? -1.0L : 1.0L;
-    long double result =
-        faults.invalid ? indefiniteNaN() : sign * std::numeric_limits<long double>::infinity();
-    return settle(result, faults, at);
+    faults.zeroDivide = true;
+    if (x.kind == Kind::Zero) return settle(invalid(faults), faults, at);
+    return settle(infinity(negative), faults, at);
   }
-  long double quotient = x / y;
-  if (plainResult(quotient)) return Extended::fromLongDouble(quotient);
-  faults.invalid = std::isinf(x) && std::isinf(y);
-  faults.overflow = !faults.invalid && std::isinf(quotient) && finite(x);
-  return settle(quotient, faults, at);
+  if (x.kind == Kind::Zero) return zero(negative);
+
+  // Long division in two 64-bit steps: (x << 64) / y has 64 or 65 bits, the remainder's
+  // next 64 quotient bits follow, and whatever remains is jammed into the lowest bit.
+  const Uint128 dividend = Uint128{x.significand} << 64;
+  const Uint128 high = dividend / y.significand;
+  const Uint128 remainder = dividend % y.significand;
+  const Uint128 next = remainder << 64;
+  const std::uint64_t low = static_cast<std::uint64_t>(next / y.significand);
+  const bool sticky = next % y.significand != 0;
+  // The quotient is (high * 2^64 + low) * 2^(x.exponent - y.exponent - 127) exactly, up
+  // to the sticky bit.
+  int exponent = x.exponent - y.exponent;
+  Uint128 m;
+  if ((high >> 64) != 0) {  // 65 bits: the quotient of the significands is 1 or more
+    m = (high << 63) | (low >> 1) | (((low & 1) != 0 || sticky) ? 1 : 0);
+  } else {
+    m = (high << 64) | low | (sticky ? 1 : 0);
+    --exponent;
+  }
+  return settle(roundAndPack(negative, exponent, m, faults), faults, at);
 }
 
 Extended negate(Extended a) {
-  return Extended::fromLongDouble(-a.value());
+  return Extended::fromFields(!a.signBit(), a.biasedExponent(), a.significand());
 }
 
 }  // namespace quentale

@@ -1,6 +1,6 @@
 // The settings every operation runs under, the sticky fault flags, and the mapping of
-// a live fault to its run-time error. Applied in software after each operation; the
-// hardware itself runs with every exception masked.
+// a live fault to its run-time error: plain state of the arithmetic layer, read and set by
+// the software operations of the evaluation format.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,7 @@ struct FloatSettings {
   bool precisionMasked = true;
 
   bool masked(FloatFault fault) const;
-  // The settings in the x87 control-word layout (64-bit precision, nearest, affine).
+  // The settings in the classic control-word layout (64-bit precision, nearest, affine).
   std::uint16_t controlWord() const;
   friend bool operator==(const FloatSettings&, const FloatSettings&) = default;
 };

@@ -1,33 +1,34 @@
-// The power function, the ^ operator of the formulas. The value is computed under settings
-// of power's own, with the x87 unit doing the transcendental steps; an outcome becomes a
-// run-time error only afterwards, under the caller's settings.
+// The power function, the ^ operator of the formulas, on the software evaluation format.
+// The value is computed under settings of power's own, with the transcendental steps
+// (y * log2(b) and 2^f - 1) each rounded once to 64 bits by the kernel; an outcome becomes
+// a run-time error only afterwards, under the caller's settings.
 #include "arithmetic/power.h"
 
-#include <cmath>
 #include <cstdint>
-#include <limits>
 
+#include "arithmetic/compare.h"
 #include "arithmetic/float_settings.h"
-
-#if !defined(__x86_64__) && !defined(__i386__)
-#error "power needs the x87 instructions fyl2x and f2xm1"
-#endif
+#include "arithmetic/power_kernel.h"
 
 namespace quentale {
 namespace {
 
-constexpr int kExponentBias = 16383;
-constexpr std::uint16_t kSpecialExponent = 0x7FFF;
-constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
-// Beyond this |y * log2(b)| the result is taken as out of range before any scaling.
-constexpr long double kCoreLimit = 32767.5L;
+constexpr int kExponentBias = Extended::kBias;
+constexpr std::uint16_t kSpecialExponent = Extended::kSpecialExponent;
+constexpr std::uint64_t kIntegerBit = Extended::kIntegerBit;
 
-constexpr long double kInfinity = std::numeric_limits<long double>::infinity();
-
+constexpr Extended kOne = Extended::fromFields(false, kExponentBias, kIntegerBit);
+constexpr Extended kZero = Extended::fromFields(false, 0, 0);
+constexpr Extended kInfinity = Extended::fromFields(false, kSpecialExponent, kIntegerBit);
 // The indefinite NaN: sign set, quiet bit set, every other significand bit clear.
-long double indefiniteNaN() {
-  return -std::numeric_limits<long double>::quiet_NaN();
-}
+constexpr Extended kIndefinite =
+    Extended::fromFields(true, kSpecialExponent, kIntegerBit | (kIntegerBit >> 1));
+// Beyond this |y * log2(b)| the result is taken as out of range before any scaling:
+// 32767.5 = 0xFFFF * 2^-1.
+constexpr ExtendedFields kCoreLimit{false, 14, std::uint64_t{0xFFFF} << 48};
+// The operations inside the core meet no fault that is live under power's settings, so
+// no site is ever blamed on them.
+constexpr ErrorLocation kNoSite{};
 
 enum class OperandClass { Zero, Normal, Infinity, NaN };
 
@@ -38,7 +39,7 @@ OperandClass classify(Extended x) {
   if (exponent == 0) return OperandClass::Zero;
   if (exponent == kSpecialExponent)
     return significand == kIntegerBit ? OperandClass::Infinity : OperandClass::NaN;
-  // An unnormal (integer bit clear) is not a number the unit accepts.
+  // An unnormal (integer bit clear) is not a number the format accepts.
   if ((significand & kIntegerBit) == 0) return OperandClass::NaN;
   return OperandClass::Normal;
 }
@@ -60,48 +61,84 @@ IntegerTest testInteger(Extended y) {
   return {(significand & fractionMask) == 0, ((significand >> fractionBits) & 1) != 0};
 }
 
-// y * log2(x), rounded once to the extended format.
-long double yLog2X(long double y, long double x) {
-  long double t;
-  asm("fyl2x" : "=t"(t) : "0"(x), "u"(y) : "st(1)");
-  return t;
+// A normal Extended in the kernel's fields, and back: the kernel's exponent is unlimited,
+// so its result meets the range of the format here (below 2^-16382 it becomes +0; the
+// results handed back here never reach 2^16384).
+ExtendedFields toFields(Extended x) {
+  return {x.signBit(), static_cast<std::int32_t>(x.biasedExponent()) - kExponentBias,
+          x.significand()};
 }
 
-// 2^f - 1 for |f| <= 1, computed directly so that nothing cancels near 0.
-long double twoToFMinusOne(long double f) {
-  long double m;
-  asm("f2xm1" : "=t"(m) : "0"(f));
-  return m;
+Extended fromFields(ExtendedFields x) {
+  if (x.significand == 0 || x.exponent < 1 - kExponentBias)
+    return Extended::fromFields(x.negative, 0, 0);
+  return Extended::fromFields(x.negative, static_cast<std::uint16_t>(x.exponent + kExponentBias),
+                              x.significand);
+}
+
+bool magnitudeAtLeast(ExtendedFields a, ExtendedFields b) {
+  if (a.significand == 0 || b.significand == 0) return b.significand == 0;
+  if (a.exponent != b.exponent) return a.exponent > b.exponent;
+  return a.significand >= b.significand;
+}
+
+// n, the integer nearest to t (ties to even), for |t| < 32767.5.
+std::int32_t nearestInteger(ExtendedFields t) {
+  if (t.significand == 0 || t.exponent < -1) return 0;  // |t| < 0.5
+  const int fractionBits = 63 - t.exponent;             // 49 to 64
+  std::uint64_t whole = fractionBits >= 64 ? 0 : t.significand >> fractionBits;
+  const std::uint64_t rest =
+      fractionBits >= 64 ? t.significand : t.significand & ((std::uint64_t{1} << fractionBits) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (fractionBits - 1);
+  if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+  const auto magnitude = static_cast<std::int32_t>(whole);
+  return t.negative ? -magnitude : magnitude;
 }
 
 // r * 2^n for r in [2^-0.5, 2^0.5]: exact when the result is a normal extended value,
 // +infinity above the range and +0 below the smallest normal value.
-long double scaleByPowerOfTwo(long double r, long double n) {
-  long double exponent = static_cast<long double>(std::ilogb(r)) + n;
-  if (exponent > kExponentBias) return kInfinity;
-  if (exponent < 1 - kExponentBias) return 0.0L;
-  return std::ldexp(r, static_cast<int>(n));
+Extended scaleByPowerOfTwo(Extended r, std::int32_t n) {
+  const std::int32_t exponent = static_cast<std::int32_t>(r.biasedExponent()) + n;
+  if (exponent >= kSpecialExponent) return kInfinity;
+  if (exponent < 1) return kZero;
+  return Extended::fromFields(r.signBit(), static_cast<std::uint16_t>(exponent), r.significand());
 }
 
-// b^y for b > 0 (finite or infinite) and a nonzero y; the result is negated for a
-// negative base with an odd exponent, except when it is decided by the limits of t.
-PowerResult core(long double b, long double y, bool negateResult) {
-  // log2 1 is exactly 0, so base 1 gives exactly 1 (and an infinite y does not meet 0 x inf).
-  long double t = b == 1.0L ? 0.0L : yLog2X(y, b);
-  if (std::fabs(t) >= kCoreLimit) {
-    if (t < 0) return {Extended::fromLongDouble(0.0L), PowerOutcome::None};
-    return {Extended::fromLongDouble(kInfinity), PowerOutcome::Overflow};
+// b^y for a normal b > 0 and a normal y; the result is negated for a negative base with an
+// odd exponent, except when it is decided by the limits of t.
+PowerResult core(Extended b, Extended y, bool negateResult) {
+  // log2 1 is exactly 0, so base 1 gives exactly 1.
+  const ExtendedFields t = b == kOne ? ExtendedFields{} : log2Product(toFields(y), toFields(b));
+  if (magnitudeAtLeast(t, kCoreLimit)) {
+    if (t.negative) return {kZero, PowerOutcome::None};
+    return {kInfinity, PowerOutcome::Overflow};
   }
-  // The unit rounds to nearest, ties to even; t - n is exact, and |f| <= 0.5.
-  long double n = std::nearbyint(t);
-  long double f = t - n;
-  long double r = 1.0L + twoToFMinusOne(std::fabs(f));
-  if (f < 0) r = 1.0L / r;
+  // t rounded to the format (a tiny t becomes 0); t - n is exact, and |f| <= 0.5.
+  const Extended rounded = fromFields(t);
+  const std::int32_t n = nearestInteger(toFields(rounded));
+  const Extended f = subtract(rounded, Extended::fromInteger(n), kNoSite);
+  const Extended magnitude = f.signBit() ? negate(f) : f;
+  const Extended m = magnitude.isZero() ? kZero : fromFields(exp2MinusOne(toFields(magnitude)));
+  Extended r = add(kOne, m, kNoSite);
+  if (f.signBit() && !f.isZero()) r = divide(kOne, r, kNoSite);
   // Overflow and underflow are masked here: a result beyond the range is +inf or +0
   // without an outcome.
   if (n != 0) r = scaleByPowerOfTwo(r, n);
-  if (negateResult) r = -r;
-  return {Extended::fromLongDouble(r), PowerOutcome::None};
+  if (negateResult) r = negate(r);
+  return {r, PowerOutcome::None};
+}
+
+// An infinite base or exponent (neither reaches power in this program): t is infinite, or
+// 0 for a base of 1, and meets the limits of the core.
+PowerResult infiniteOperand(Extended base, Extended exponent) {
+  if (base.signBit()) {
+    if (!testInteger(exponent).integer) return {kIndefinite, PowerOutcome::Domain};
+    base = negate(base);
+  }
+  if (base == kOne) return {kOne};
+  const bool logNegative = compareReals(base, kOne) == Comparison::Less;
+  if (logNegative != exponent.signBit()) return {kZero};
+  return {kInfinity, PowerOutcome::Overflow};
 }
 
 PowerResult evaluate(Extended base, Extended exponent) {
@@ -109,17 +146,18 @@ PowerResult evaluate(Extended base, Extended exponent) {
   OperandClass exponentClass = classify(exponent);
   // power itself raises the invalid operation for a NaN operand.
   if (baseClass == OperandClass::NaN || exponentClass == OperandClass::NaN)
-    return {Extended::fromLongDouble(indefiniteNaN()), PowerOutcome::None};
-  if (exponentClass == OperandClass::Zero) return {Extended::fromLongDouble(1.0L)};
+    return {kIndefinite, PowerOutcome::None};
+  if (exponentClass == OperandClass::Zero) return {kOne};
   if (baseClass == OperandClass::Zero) {
-    if (exponent.signBit()) return {Extended::fromLongDouble(kInfinity), PowerOutcome::Singularity};
-    return {Extended::fromLongDouble(0.0L)};
+    if (exponent.signBit()) return {kInfinity, PowerOutcome::Singularity};
+    return {kZero};
   }
-  // An infinite operand goes through the same core: its t is infinite and meets the limits.
-  if (!base.signBit()) return core(base.value(), exponent.value(), false);
+  if (baseClass == OperandClass::Infinity || exponentClass == OperandClass::Infinity)
+    return infiniteOperand(base, exponent);
+  if (!base.signBit()) return core(base, exponent, false);
   IntegerTest whole = testInteger(exponent);
-  if (!whole.integer) return {Extended::fromLongDouble(indefiniteNaN()), PowerOutcome::Domain};
-  return core(-base.value(), exponent.value(), whole.odd);
+  if (!whole.integer) return {kIndefinite, PowerOutcome::Domain};
+  return core(negate(base), exponent, whole.odd);
 }
 
 // Installs power's own settings and, on every way out, clears the flags raised under them

@@ -1,36 +1,70 @@
-// storeSingle: the one rounding from the evaluation format into a Single.
+// storeSingle: the one rounding from the evaluation format into a Single, in integers.
 #include "arithmetic/store_single.h"
 
-#include <cmath>
+#include <bit>
 
 #include "arithmetic/float_settings.h"
 
 namespace quentale {
-namespace {
-
-// Halfway between the largest Single, (2 - 2^-23) * 2^127, and 2^128. A magnitude from
-// here on rounds (ties to even) to 2^128, which is out of range.
-constexpr long double kSingleOverflowThreshold = 0x1p128L - 0x1p103L;
-
-}  // namespace
 
 Single storeSingle(Extended value, ErrorLocation at) {
-  long double x = value.value();
-  if (x == 0.0L) return Single(0.0f);
-  if (std::isnan(x) || std::isinf(x)) return Single(static_cast<float>(x));
-  if (std::fabs(x) >= kSingleOverflowThreshold) {
-    flagFloatFault(FloatFault::Overflow);
-    if (!currentFloatSettings().overflowMasked) raiseFloatFault(FloatFault::Overflow, at);
-    return Single(std::signbit(x) ? -HUGE_VALF : HUGE_VALF);
+  const std::uint32_t sign = value.signBit() ? 0x80000000u : 0u;
+  const std::uint16_t biased = value.biasedExponent();
+  std::uint64_t significand = value.significand();
+  // Encodings without the integer bit that the format does not support (unnormals and
+  // their kin at the top exponent) are stored as the indefinite NaN.
+  if (biased != 0 && (significand & Extended::kIntegerBit) == 0)
+    return Single::fromBits(0xFFC00000u);
+  if (biased == Extended::kSpecialExponent) {
+    if (significand == Extended::kIntegerBit) return Single::fromBits(sign | 0x7F800000u);
+    // A NaN keeps its sign and its top fraction bits, and is quiet.
+    return Single::fromBits(sign | 0x7FC00000u |
+                            static_cast<std::uint32_t>((significand >> 40) & 0x7FFFFFu));
   }
-  // In range: the conversion rounds once, to nearest with ties to even, to a normal or
-  // subnormal Single as IEEE 754 says; a result that rounds to zero is stored as +0.
-  float rounded = static_cast<float>(x);
-  if (rounded == 0.0f) {
-    flagFloatFault(FloatFault::Underflow);
-    return Single(0.0f);
+  if (significand == 0) return Single(0.0f);  // both zeros are stored as +0
+
+  // The exponent of the leading bit; denormals (exponent 0) are normalized.
+  const int shift = std::countl_zero(significand);
+  significand <<= shift;
+  const int exponent = (biased == 0 ? 1 : biased) - Extended::kBias - shift;
+
+  // Normal Singles keep 24 bits; below 2^-126 the unit is fixed at 2^-149.
+  const int dropped = exponent >= -126 ? 40 : 40 + (-126 - exponent);
+  std::uint64_t kept = 0;
+  bool inexact = true;
+  if (dropped < 64) {
+    kept = significand >> dropped;
+    const std::uint64_t rest = significand & ((std::uint64_t{1} << dropped) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+    inexact = rest != 0;
+    if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+  } else if (dropped == 64 && significand > (std::uint64_t{1} << 63)) {
+    kept = 1;  // above half of 2^-149
   }
-  return Single(rounded);
+  if (inexact) flagFloatFault(FloatFault::Precision);
+
+  std::uint32_t bits;
+  if (exponent >= -126) {
+    int rounded = exponent;
+    if (kept == (std::uint64_t{1} << 24)) {  // carried into the next binade
+      kept >>= 1;
+      ++rounded;
+    }
+    if (rounded >= 128) {
+      flagFloatFault(FloatFault::Overflow);
+      flagFloatFault(FloatFault::Precision);
+      if (!currentFloatSettings().overflowMasked) raiseFloatFault(FloatFault::Overflow, at);
+      return Single::fromBits(sign | 0x7F800000u);
+    }
+    bits = (static_cast<std::uint32_t>(rounded + 127) << 23) |
+           static_cast<std::uint32_t>(kept & 0x7FFFFFu);
+  } else {
+    // A subnormal; a carry into 2^23 makes it the smallest normal by itself.
+    bits = static_cast<std::uint32_t>(kept);
+    if (inexact) flagFloatFault(FloatFault::Underflow);
+    if (bits == 0) return Single(0.0f);
+  }
+  return Single::fromBits(sign | bits);
 }
 
 }  // namespace quentale

@@ -1,9 +1,11 @@
-// Time per call of number text and decimal reading, each beside the C library's own way of
-// doing the same job (%.7g formatting, strtof), on money amounts, rates, payment counts
-// and random floats. Prints the benchmark library's table, then one line per pair.
+// Time per call of number text and decimal reading, each beside the standard library's
+// fastest way of doing the same job (std::to_chars and std::from_chars for float) and the C
+// library's (%.7g formatting, strtof), on money amounts, rates, payment counts and random
+// floats. Prints the benchmark library's table, then one line per pair.
 #include <benchmark/benchmark.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -138,6 +140,29 @@ void readWithConvertAnswer(benchmark::State& state, const Sample* sample) {
   }
 }
 
+void formatWithToChars(benchmark::State& state, const Sample* sample) {
+  std::size_t next = 0;
+  for (auto _ : state) {
+    char text[32];
+    auto result = std::to_chars(text, text + sizeof text, sample->values[next].value(),
+                                std::chars_format::general, 7);
+    std::string shown(text, result.ptr);
+    benchmark::DoNotOptimize(shown);
+    next = (next + 1) % sample->values.size();
+  }
+}
+
+void readWithFromChars(benchmark::State& state, const Sample* sample) {
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const std::string& text = sample->texts[next];
+    float value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    benchmark::DoNotOptimize(value);
+    next = (next + 1) % sample->texts.size();
+  }
+}
+
 void readWithCLibrary(benchmark::State& state, const Sample* sample) {
   std::size_t next = 0;
   for (auto _ : state) {
@@ -147,7 +172,7 @@ void readWithCLibrary(benchmark::State& state, const Sample* sample) {
   }
 }
 
-// One comparison of the summary: the program's function against the C library's.
+// One comparison of the summary: the program's function against the standard library's.
 struct Pairing {
   std::string label;
   std::string ours;
@@ -168,15 +193,15 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   }
 
   void printSummary(const std::vector<Pairing>& pairings) const {
-    std::printf("\nNumber text and decimal reading: time per call, against the C library\n");
-    std::printf("%-36s %12s %12s %8s %8s %5s\n", "", "quentale", "C library", "ratio", "goal",
+    std::printf("\nNumber text and decimal reading: time per call, against the standard library\n");
+    std::printf("%-40s %12s %12s %8s %8s %5s\n", "", "quentale", "standard", "ratio", "goal",
                 "met");
     for (const Pairing& pairing : pairings) {
       auto ours = nanosecondsPerCall_.find(pairing.ours);
       auto theirs = nanosecondsPerCall_.find(pairing.theirs);
       if (ours == nanosecondsPerCall_.end() || theirs == nanosecondsPerCall_.end()) continue;
       const double ratio = ours->second / theirs->second;
-      std::printf("%-36s %9.1f ns %9.1f ns %7.2fx %8s %5s\n", pairing.label.c_str(), ours->second,
+      std::printf("%-40s %9.1f ns %9.1f ns %7.2fx %8s %5s\n", pairing.label.c_str(), ours->second,
                   theirs->second, ratio, "<= 1.00x", ratio <= 1.0 ? "yes" : "no");
     }
   }
@@ -211,15 +236,18 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(name.c_str(), function, &sample)->Unit(benchmark::kNanosecond);
     };
     measure(format + "formatSingle", formatWithQuentale);
+    measure(format + "to_chars", formatWithToChars);
     measure(format + "printf_%.7g", formatWithCLibrary);
     measure(read + "readNumber", readWithReadNumber);
     measure(read + "convertAnswer", readWithConvertAnswer);
+    measure(read + "from_chars", readWithFromChars);
     measure(read + "strtof", readWithCLibrary);
     pairings.push_back(
-        {"formatSingle vs %.7g, " + set, format + "formatSingle", format + "printf_%.7g"});
-    pairings.push_back({"readNumber vs strtof, " + set, read + "readNumber", read + "strtof"});
+        {"formatSingle vs to_chars, " + set, format + "formatSingle", format + "to_chars"});
     pairings.push_back(
-        {"convertAnswer vs strtof, " + set, read + "convertAnswer", read + "strtof"});
+        {"readNumber vs from_chars, " + set, read + "readNumber", read + "from_chars"});
+    pairings.push_back(
+        {"convertAnswer vs from_chars, " + set, read + "convertAnswer", read + "from_chars"});
   }
 
   SummaryReporter reporter;

@@ -91,16 +91,17 @@ endif()
 include(CPack)
 
 # The package test builds its own package into a scratch folder; the sanitizer build has
-# nothing to add to it.
-if(BUILD_TESTING AND NOT QUENTALE_SANITIZE)
+# nothing to add to it, and a cross build's package is not installable here.
+if(BUILD_TESTING AND NOT QUENTALE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME packaging
            COMMAND sh ${PROJECT_SOURCE_DIR}/tests/packaging/package_test.sh ${CMAKE_CPACK_COMMAND}
                    ${PROJECT_BINARY_DIR} "${QUENTALE_FALLBACK_DEPENDS}")
   set_tests_properties(packaging PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
 
-# The manual page: lint clean in mandoc and groff, 80 columns wide, its example true.
-if(BUILD_TESTING AND NOT QUENTALE_SANITIZE)
+# The manual page: lint clean in mandoc and groff, 80 columns wide, its example true (a
+# native check: the same page serves every processor).
+if(BUILD_TESTING AND NOT QUENTALE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME manual_page
            COMMAND sh ${PROJECT_SOURCE_DIR}/tests/docs/manual_page_test.sh
                    ${PROJECT_SOURCE_DIR}/docs/quentale.1 $<TARGET_FILE:quentale>)

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <bit>
 #include <cstdint>
 
 #include "arithmetic/store_single.h"
@@ -14,6 +14,8 @@
 
 namespace quentale {
 namespace {
+
+__extension__ typedef unsigned __int128 Uint128;
 
 constexpr int kEnd = -1;  // what the scanner sees past the last character
 
@@ -69,10 +71,6 @@ constexpr int kKeptDigits = 18;
 constexpr std::int32_t kExponentLimit = 32767;
 constexpr std::int64_t kLowestScale = -346;
 constexpr std::int64_t kHighestScale = 314;
-// The largest finite binary64 value plus half a unit in its last place: from here on the
-// value would round to infinity in binary64.
-constexpr long double kDoubleOverflowThreshold = 0x1p1024L - 0x1p970L;
-
 // 10^0 to 10^17, exact.
 constexpr auto kIntegerPowersOfTen = [] {
   std::array<std::uint64_t, kKeptDigits> powers{};
@@ -84,23 +82,76 @@ constexpr auto kIntegerPowersOfTen = [] {
   return powers;
 }();
 
-// Powers of ten with the nearest 64-bit significand, as the compiler rounds the literals.
-// The negative powers are constants of their own: dividing by a positive power would round
-// differently. Each row is indexed by one octal digit of the scale's magnitude.
+// Powers of ten with the nearest 64-bit significand (ties to even), as biased exponent and
+// significand. The negative powers are constants of their own: dividing by a positive power
+// would round differently. Each row is indexed by one octal digit of the scale's magnitude.
 struct PowersOfTen {
-  long double ones[8];        // 10^k, k = 0..7
-  long double eights[8];      // 10^(8k)
-  long double sixtyFours[6];  // 10^(64k)
+  Extended ones[8];        // 10^k, k = 0..7
+  Extended eights[8];      // 10^(8k)
+  Extended sixtyFours[6];  // 10^(64k)
 };
+constexpr Extended power(std::uint16_t biasedExponent, std::uint64_t significand) {
+  return Extended::fromFields(false, biasedExponent, significand);
+}
 constexpr PowersOfTen kTenUp = {
-    {1.0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L},
-    {1.0L, 1e8L, 1e16L, 1e24L, 1e32L, 1e40L, 1e48L, 1e56L},
-    {1.0L, 1e64L, 1e128L, 1e192L, 1e256L, 1e320L},
+    {
+        power(16383, 0x8000000000000000),  // 1e0
+        power(16386, 0xA000000000000000),  // 1e1
+        power(16389, 0xC800000000000000),  // 1e2
+        power(16392, 0xFA00000000000000),  // 1e3
+        power(16396, 0x9C40000000000000),  // 1e4
+        power(16399, 0xC350000000000000),  // 1e5
+        power(16402, 0xF424000000000000),  // 1e6
+        power(16406, 0x9896800000000000),  // 1e7
+    },
+    {
+        power(16383, 0x8000000000000000),  // 1e0
+        power(16409, 0xBEBC200000000000),  // 1e8
+        power(16436, 0x8E1BC9BF04000000),  // 1e16
+        power(16462, 0xD3C21BCECCEDA100),  // 1e24
+        power(16489, 0x9DC5ADA82B70B59E),  // 1e32
+        power(16515, 0xEB194F8E1AE525FD),  // 1e40
+        power(16542, 0xAF298D050E4395D7),  // 1e48
+        power(16569, 0x82818F1281ED44A0),  // 1e56
+    },
+    {
+        power(16383, 0x8000000000000000),  // 1e0
+        power(16595, 0xC2781F49FFCFA6D5),  // 1e64
+        power(16808, 0x93BA47C980E98CE0),  // 1e128
+        power(17020, 0xE070F78D3927556B),  // 1e192
+        power(17233, 0xAA7EEBFB9DF9DE8E),  // 1e256
+        power(17446, 0x81842F29F2CCE376),  // 1e320
+    },
 };
 constexpr PowersOfTen kTenDown = {
-    {1.0L, 1e-1L, 1e-2L, 1e-3L, 1e-4L, 1e-5L, 1e-6L, 1e-7L},
-    {1.0L, 1e-8L, 1e-16L, 1e-24L, 1e-32L, 1e-40L, 1e-48L, 1e-56L},
-    {1.0L, 1e-64L, 1e-128L, 1e-192L, 1e-256L, 1e-320L},
+    {
+        power(16383, 0x8000000000000000),  // 1e0
+        power(16379, 0xCCCCCCCCCCCCCCCD),  // 1e-1
+        power(16376, 0xA3D70A3D70A3D70A),  // 1e-2
+        power(16373, 0x83126E978D4FDF3B),  // 1e-3
+        power(16369, 0xD1B71758E219652C),  // 1e-4
+        power(16366, 0xA7C5AC471B478423),  // 1e-5
+        power(16363, 0x8637BD05AF6C69B6),  // 1e-6
+        power(16359, 0xD6BF94D5E57A42BC),  // 1e-7
+    },
+    {
+        power(16383, 0x8000000000000000),  // 1e0
+        power(16356, 0xABCC77118461CEFD),  // 1e-8
+        power(16329, 0xE69594BEC44DE15B),  // 1e-16
+        power(16303, 0x9ABE14CD44753B53),  // 1e-24
+        power(16276, 0xCFB11EAD453994BA),  // 1e-32
+        power(16250, 0x8B61313BBABCE2C6),  // 1e-40
+        power(16223, 0xBB127C53B17EC159),  // 1e-48
+        power(16196, 0xFB158592BE068D2F),  // 1e-56
+    },
+    {
+        power(16383, 0x8000000000000000),  // 1e0
+        power(16170, 0xA87FEA27A539E9A5),  // 1e-64
+        power(15957, 0xDDD0467C64BCE4A1),  // 1e-128
+        power(15745, 0x91FF83775423CC06),  // 1e-192
+        power(15532, 0xC0314325637A193A),  // 1e-256
+        power(15319, 0xFD00B897478238D1),  // 1e-320
+    },
 };
 
 // What the scan of a decimal number found.
@@ -116,7 +167,6 @@ struct DecimalText {
   std::size_t significantCount = 0;  // n
   std::int64_t pointExponent = 0;    // P
   std::int32_t exponent = 0;         // X, its magnitude saturated
-  std::uint64_t integerValue = 0;    // the digits as an integer, saturated above 2^32
   int suffix = 0;
 };
 
@@ -129,25 +179,37 @@ bool scanDecimal(Cursor& cursor, DecimalText& text) {
     cursor.advance();
   }
 
-  for (c = cursor.peekDecimal();; c = cursor.peekDecimal()) {
+  // Runs of digits are taken in tight loops; blanks between them are passed over.
+  for (c = cursor.peek();; c = cursor.peek()) {
     if (isDecimalDigit(c)) {
-      cursor.advance();
-      int digit = c - '0';
       text.anyDigit = true;
-      if (text.integerValue <= 0xFFFFFFFFu) text.integerValue = text.integerValue * 10 + digit;
-      if (text.significantCount == 0 && digit == 0) {
+      if (text.significantCount == 0) {
         // Leading zeros are not significant; behind the point they move the scale.
-        if (text.hasPoint) --text.pointExponent;
-        continue;
+        for (; c == '0'; c = cursor.peek()) {
+          cursor.advance();
+          if (text.hasPoint) --text.pointExponent;
+        }
+        if (!isDecimalDigit(c)) continue;
       }
-      ++text.significantCount;
-      if (text.keptCount < kKeptDigits) {
-        text.keptDigits = text.keptDigits * 10 + digit;
-        ++text.keptCount;
+      std::uint64_t kept = text.keptDigits;
+      int keptCount = text.keptCount;
+      std::size_t count = 0;
+      for (; isDecimalDigit(c); c = cursor.peek()) {
+        cursor.advance();
+        if (keptCount < kKeptDigits) {
+          kept = kept * 10 + static_cast<unsigned>(c - '0');
+          ++keptCount;
+        }
+        ++count;
       }
+      text.keptDigits = kept;
+      text.keptCount = keptCount;
+      text.significantCount += count;
       // Digits dropped after the 18th still scale the value when they stand before the
       // point.
-      if (!text.hasPoint) ++text.pointExponent;
+      if (!text.hasPoint) text.pointExponent += static_cast<std::int64_t>(count);
+    } else if (isDecimalBlank(c)) {
+      cursor.advance();
     } else if (c == '.') {
       if (!text.hasPoint) {
         text.hasPoint = true;
@@ -199,37 +261,230 @@ void checkDecimalSuffix(const DecimalText& text) {
   if (text.suffix != '%' && text.suffix != '&') return;
   std::uint64_t highest = text.suffix == '%' ? 32767 : 2147483647;
   if (text.negative) ++highest;
-  if (!text.anyDigit || text.hasPoint || text.hasExponentLetter || text.integerValue > highest)
-    typeMismatch();
+  // Without a point the digits' value is the kept digits, or more than any range here.
+  const bool tooLarge = text.significantCount > kKeptDigits || text.keptDigits > highest;
+  if (!text.anyDigit || text.hasPoint || text.hasExponentLetter || tooLarge) typeMismatch();
+}
+
+// The conversion works on positive values unpacked from the 64-bit format:
+// significand * 2^(exponent - 63), bit 63 of the significand set. Every value it meets lies
+// far inside the extended range (10^17 * 10^-346 to 10^18 * 10^314), so no operation here
+// can fault, and each is done directly on the fields with the format's own rounding.
+struct Unpacked {
+  int exponent;
+  std::uint64_t significand;
+};
+
+Unpacked unpack(Extended x) {
+  return {x.biasedExponent() - Extended::kBias, x.significand()};
+}
+
+// The product rounded to 64 bits, to nearest with ties to even, exactly as multiply()
+// rounds it.
+inline Unpacked multiplyRounded(Unpacked a, Unpacked b) {
+  Uint128 product = static_cast<Uint128>(a.significand) * b.significand;
+  int exponent = a.exponent + b.exponent;
+  if ((product >> 127) != 0)
+    ++exponent;
+  else
+    product <<= 1;
+  std::uint64_t kept = static_cast<std::uint64_t>(product >> 64);
+  const auto rest = static_cast<std::uint64_t>(product);
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+  if (rest > kHalf || (rest == kHalf && (kept & 1) != 0)) {
+    if (++kept == 0) {
+      kept = kHalf;
+      ++exponent;
+    }
+  }
+  return {exponent, kept};
+}
+
+// Rounds significand >> dropped to nearest with ties to even (dropped in 1..63).
+inline std::uint64_t roundedShift(std::uint64_t significand, int dropped) {
+  const std::uint64_t kept = significand >> dropped;
+  const std::uint64_t rest = significand & ((std::uint64_t{1} << dropped) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
+  return kept + ((rest > half || (rest == half && (kept & 1) != 0)) ? 1 : 0);
+}
+
+// The Single of a positive value, rounded once from its 64 bits as storeSingle rounds
+// (gradual underflow, +0 below half the smallest subnormal); empty when it overflows.
+inline std::optional<std::uint32_t> singleBits(Unpacked x) {
+  if (x.exponent >= -126) {
+    std::uint64_t kept = roundedShift(x.significand, 40);
+    int exponent = x.exponent;
+    if (kept == (std::uint64_t{1} << 24)) {
+      kept >>= 1;
+      ++exponent;
+    }
+    if (exponent >= 128) return std::nullopt;
+    return (static_cast<std::uint32_t>(exponent + 127) << 23) |
+           static_cast<std::uint32_t>(kept & 0x7FFFFFu);
+  }
+  const int dropped = 40 + (-126 - x.exponent);
+  if (dropped > 64) return 0u;
+  if (dropped == 64) return x.significand > (std::uint64_t{1} << 63) ? 1u : 0u;
+  // A carry into 2^23 makes the smallest normal Single by itself.
+  return static_cast<std::uint32_t>(roundedShift(x.significand, dropped));
+}
+
+// The Single of N / 10^k for N < 10^15 and k = 0, 1 or 2, without the products below.
+//
+// Why it is the same: those products give w = v (1 + d) with |d| < 6.1 * 2^-64 < 2^-61.3
+// (three constants and three products, each within half a unit of the 64th bit). With
+// v = N / 10^k < 2^50 in the binade [2^e, 2^(e+1)), a binary64 midpoint m = M' 2^(e-53),
+// M' odd, differs from v by (N 2^(53-e) - M' 10^k) / (10^k 2^(53-e)); the numerator is a
+// nonzero integer (its two sides differ in their power of two, as e < 51), so |v - m| is
+// at least 2^(e-53) / 10^k, more than 2^-60.7 v for k <= 2. So w and v round to the same
+// binary64 value, the binary64 value nearest v, which is computed here exactly: the whole
+// part of v and 64 bits of its fraction from a table, the rest as a sticky bit.
+struct FractionBits {
+  std::uint64_t bits;  // floor(r * 2^64 / 10^k)
+  bool exact;          // r / 10^k needs no more bits
+};
+template <std::uint64_t kDivisor>
+constexpr std::array<FractionBits, kDivisor> fractionTable() {
+  std::array<FractionBits, kDivisor> table{};
+  for (std::uint64_t r = 0; r < kDivisor; ++r) {
+    const Uint128 scaled = static_cast<Uint128>(r) << 64;
+    table[r] = {static_cast<std::uint64_t>(scaled / kDivisor), scaled % kDivisor == 0};
+  }
+  return table;
+}
+constexpr auto kTenths = fractionTable<10>();
+constexpr auto kHundredths = fractionTable<100>();
+
+inline std::uint32_t shortDecimalBits(std::uint64_t n, int places) {
+  std::uint64_t whole = n;
+  FractionBits fraction{0, true};
+  if (places == 1) {
+    whole = n / 10;
+    fraction = kTenths[n % 10];
+  } else if (places == 2) {
+    whole = n / 100;
+    fraction = kHundredths[n % 100];
+  }
+  // v = x * 2^-64, with the bits below jammed into the lowest one: x is then odd when v is
+  // not exact, and every rounding boundary below is an even multiple of it.
+  Uint128 x = (static_cast<Uint128>(whole) << 64) | fraction.bits | (fraction.exact ? 0 : 1);
+  const auto high = static_cast<std::uint64_t>(x >> 64);
+  const int zeros =
+      high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
+  x <<= zeros;
+  int exponent = 63 - zeros;  // of the leading bit
+  // Binary64: 53 bits, to nearest with ties to even.
+  std::uint64_t kept = static_cast<std::uint64_t>(x >> 75);
+  const Uint128 rest = x & ((Uint128{1} << 75) - 1);
+  const Uint128 half = Uint128{1} << 74;
+  if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+  if (kept == (std::uint64_t{1} << 53)) {
+    kept >>= 1;
+    ++exponent;
+  }
+  // Then the Single: 24 bits of those 53, always a normal value here.
+  std::uint64_t single = roundedShift(kept, 29);
+  if (single == (std::uint64_t{1} << 24)) {
+    single >>= 1;
+    ++exponent;
+  }
+  return (static_cast<std::uint32_t>(exponent + 127) << 23) |
+         static_cast<std::uint32_t>(single & 0x7FFFFFu);
 }
 
 Single convertDecimal(const DecimalText& text) {
   // No significant digit: +0 whatever the sign and the exponent say.
   if (text.significantCount == 0) return Single(0.0f);
 
-  // M, with 10^17 <= M < 10^18: the kept digits padded with zeros to 18.
-  std::uint64_t mantissa = text.keptDigits * kIntegerPowersOfTen[kKeptDigits - text.keptCount];
+  std::optional<std::uint32_t> bits;
+  // The number as N / 10^k: N its significant digits, k the places they reach after the
+  // point.
+  const std::int64_t places = static_cast<std::int64_t>(text.significantCount) - text.pointExponent;
+  if (!text.hasExponentLetter && text.significantCount <= 15 && places >= 0 && places <= 2) {
+    bits = shortDecimalBits(text.keptDigits, static_cast<int>(places));
+  } else {
+    // M, with 10^17 <= M < 10^18: the kept digits padded with zeros to 18.
+    const std::uint64_t mantissa =
+        text.keptDigits * kIntegerPowersOfTen[kKeptDigits - text.keptCount];
+    std::int64_t scale = std::int64_t{text.exponent} + text.pointExponent - kKeptDigits;
+    scale = std::clamp(scale, kLowestScale, kHighestScale);
 
-  std::int64_t scale = std::int64_t{text.exponent} + text.pointExponent - kKeptDigits;
-  scale = std::clamp(scale, kLowestScale, kHighestScale);
+    // M is exact in the 64-bit significand; each product by a power of ten is rounded to it.
+    const int shift = std::countl_zero(mantissa);
+    Unpacked value{63 - shift, mantissa << shift};
+    auto magnitude = static_cast<unsigned>(scale < 0 ? -scale : scale);
+    const PowersOfTen& powers = scale > 0 ? kTenUp : kTenDown;
+    if ((magnitude & 7) != 0) value = multiplyRounded(value, unpack(powers.ones[magnitude & 7]));
+    if (((magnitude >> 3) & 7) != 0)
+      value = multiplyRounded(value, unpack(powers.eights[(magnitude >> 3) & 7]));
+    if ((magnitude >> 6) != 0)
+      value = multiplyRounded(value, unpack(powers.sixtyFours[magnitude >> 6]));
 
-  // M is exact in the 64-bit significand; each product by a power of ten is rounded to it.
-  Extended value = Extended::fromLongDouble(static_cast<long double>(mantissa));
-  auto magnitude = static_cast<unsigned>(scale < 0 ? -scale : scale);
-  const PowersOfTen& powers = scale > 0 ? kTenUp : kTenDown;
-  const long double factors[] = {powers.ones[magnitude & 7], powers.eights[(magnitude >> 3) & 7],
-                                 powers.sixtyFours[magnitude >> 6]};
-  for (long double factor : factors)
-    if (factor != 1.0L)
-      value = multiply(value, Extended::fromLongDouble(factor), console_site::kAnswerOverflow);
+    // From 2^1024 - 2^970 = (2 - 2^-53) * 2^1023 on, binary64 would round to infinity.
+    if (value.exponent > 1023 ||
+        (value.exponent == 1023 && value.significand >= 0xFFFFFFFFFFFFFC00u))
+      raiseRunTimeError(error_code::kOverflow, console_site::kAnswerOverflow);
 
-  if (std::fabs(value.value()) >= kDoubleOverflowThreshold)
-    raiseRunTimeError(error_code::kOverflow, console_site::kAnswerOverflow);
+    // The value passes through binary64 on its way to a Single: two roundings, not one.
+    // Below the normal binary64 range the result is +0 in any case.
+    if (value.exponent < -1022) return Single(0.0f);
+    std::uint64_t kept = roundedShift(value.significand, 11);
+    if (kept == (std::uint64_t{1} << 53)) {
+      kept >>= 1;
+      ++value.exponent;
+    }
+    bits = singleBits({value.exponent, kept << 11});
+  }
+  // A Single overflow is storeSingle's own fault, raised at the store.
+  if (!bits) {
+    constexpr Extended kBeyondSingles =
+        Extended::fromFields(false, Extended::kBias + 128, Extended::kIntegerBit);
+    return storeSingle(text.negative ? negate(kBeyondSingles) : kBeyondSingles,
+                       console_site::kAnswerStore);
+  }
+  // Both zeros are stored as +0.
+  return Single::fromBits(*bits | (text.negative && *bits != 0 ? 0x80000000u : 0u));
+}
 
-  // The value passes through binary64 on its way to a Single: two roundings, not one.
-  double rounded = static_cast<double>(value.value());
-  if (text.negative) rounded = -rounded;
-  return storeSingle(Extended::fromLongDouble(rounded), console_site::kAnswerStore);
+// The common answer, plain digits with at most one point and at most 18 significant digits,
+// ended by the end of the line or a comma, scanned in one tight loop. Anything else (a
+// sign, a blank, an exponent, a suffix, more digits) is left to the full scan: false.
+inline bool scanPlainDecimal(std::string_view line, std::size_t& position, DecimalText& text) {
+  const char* p = line.data() + position;
+  const char* const end = line.data() + line.size();
+  std::uint64_t digits = 0;
+  int count = 0;         // significant digits
+  int beforePoint = -1;  // significant digits before the point, once it is seen
+  int zerosAfterPoint = 0;
+  bool anyDigit = false;
+  for (; p != end; ++p) {
+    const unsigned c = static_cast<unsigned char>(*p);
+    if (c - '0' <= 9) {
+      anyDigit = true;
+      if (count == 0 && c == '0') {
+        if (beforePoint >= 0) ++zerosAfterPoint;
+        continue;
+      }
+      if (++count > kKeptDigits) return false;
+      digits = digits * 10 + (c - '0');
+    } else if (c == '.' && beforePoint < 0) {
+      beforePoint = count;
+    } else if (c == ',') {
+      break;
+    } else {
+      return false;
+    }
+  }
+  text.anyDigit = anyDigit;
+  text.hasPoint = beforePoint >= 0;
+  text.keptDigits = digits;
+  text.keptCount = count;
+  text.significantCount = static_cast<std::size_t>(count);
+  // P: the digits from the first significant one up to the point, or minus the zeros
+  // between the point and it.
+  text.pointExponent = beforePoint < 0 ? count : beforePoint > 0 ? beforePoint : -zerosAfterPoint;
+  position = static_cast<std::size_t>(p - line.data());
+  return true;
 }
 
 Single readDecimal(Cursor& cursor) {
@@ -287,16 +542,30 @@ Single readRadix(Cursor& cursor) {
   auto bits = static_cast<std::uint32_t>(digits);
   if (negative) bits = 0u - bits;  // (2^32 - v) mod 2^32
   // Short forms are 16-bit two's complement ("&HFFFF" is -1), unless "&" asks for 32 bits.
-  long double value = (suffix != '&' && bits < 65536u)
-                          ? static_cast<std::int16_t>(static_cast<std::uint16_t>(bits))
-                          : static_cast<std::int32_t>(bits);
-  return storeSingle(Extended::fromLongDouble(value), console_site::kAnswerStore);
+  const std::int64_t value = (suffix != '&' && bits < 65536u)
+                                 ? static_cast<std::int16_t>(static_cast<std::uint16_t>(bits))
+                                 : static_cast<std::int32_t>(bits);
+  return storeSingle(Extended::fromInteger(value), console_site::kAnswerStore);
 }
 
 }  // namespace
 
 Single readNumber(std::string_view line, std::size_t& position) {
   // The scan keeps its own copy of the position, which the compiler can hold in a register.
+  if (position < line.size() &&
+      (isDecimalDigit(static_cast<unsigned char>(line[position])) || line[position] == '.')) {
+    DecimalText text;
+    std::size_t end = position;
+    if (scanPlainDecimal(line, end, text)) {
+      position = end;
+      // Most answers end here, as a positive N / 10^k.
+      const std::int64_t places =
+          static_cast<std::int64_t>(text.significantCount) - text.pointExponent;
+      if (text.significantCount != 0 && text.significantCount <= 15 && places <= 2)
+        return Single::fromBits(shortDecimalBits(text.keptDigits, static_cast<int>(places)));
+      return convertDecimal(text);
+    }
+  }
   Cursor cursor(line, position);
   Single value = cursor.peekDecimal() == '&' ? readRadix(cursor) : readDecimal(cursor);
   position = cursor.position();

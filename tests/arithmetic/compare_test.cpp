@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include "arithmetic/extended_values.h"
 
 namespace quentale {
@@ -21,18 +19,15 @@ TEST(CompareRealsTest, OrdersExtendedValues) {
     Comparison expected;
   } cases[] = {
       {"an answer of -0 passes the J = 0 test", Single(-0.0f), Single(0.0f), Comparison::Equal},
-      {"+0 against -0", Extended::fromLongDouble(0.0L), Extended::fromLongDouble(-0.0L),
-       Comparison::Equal},
+      {"+0 against -0", x(0.0), x(-0.0), Comparison::Equal},
       {"J = 12 against 0", Single(12.0f), Single(0.0f), Comparison::Greater},
       {"a negative J against 0", Single(-1.0f), Single(0.0f), Comparison::Less},
       {"the smallest subnormal Single is not 0", Single::fromBits(0x00000001), Single(0.0f),
        Comparison::Greater},
-      {"a difference in the 64th bit counts", Extended::fromLongDouble(1.0L + 0x1p-63L),
-       Extended::fromLongDouble(1.0L), Comparison::Greater},
-      {"-infinity is below every finite value", Extended::fromLongDouble(-kInf),
-       Extended::fromLongDouble(-std::numeric_limits<long double>::max()), Comparison::Less},
-      {"equal infinities", Extended::fromLongDouble(kInf), Extended::fromLongDouble(kInf),
-       Comparison::Equal},
+      {"a difference in the 64th bit counts", x("0x1.0000000000000002p0"), x(1.0),
+       Comparison::Greater},
+      {"-infinity is below every finite value", -kInf, -kMax, Comparison::Less},
+      {"equal infinities", kInf, kInf, Comparison::Equal},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shows);

@@ -335,5 +335,30 @@ TEST_F(NumberReader, ReadNumberStopsBehindTheNumber) {
   }
 }
 
+// Plain answers ("1645.06", "8.2", "360") take a shorter road: one tight scan and, with at
+// most two places after the point, no products at all. Each must land where the long road
+// does: the same digits with a blank behind them take the full scan, and the same value
+// written with an exponent ("16450600E-4" has the same 18-digit mantissa and scale as
+// "1645.06") takes the products and the binary64 step.
+TEST_F(NumberReader, PlainAnswersMatchTheFullConversion) {
+  std::uint64_t seed = 20261231;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return seed >> 17;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const int places = static_cast<int>(next() % 4);
+    std::uint64_t digits = next() % 1000000000000000u;
+    digits >>= next() % 50;  // short and long digit strings alike
+    std::string text = std::to_string(digits);
+    while (static_cast<int>(text.size()) <= places) text = "0" + text;
+    if (places > 0) text.insert(text.size() - static_cast<std::size_t>(places), ".");
+    const std::string withExponent = std::to_string(digits) + "E-" + std::to_string(places);
+    const Outcome plain = outcomeOf(text);
+    ASSERT_EQ(plain, outcomeOf(text + " ")) << text;
+    ASSERT_EQ(plain, outcomeOf(withExponent)) << text << " against " << withExponent;
+  }
+}
+
 }  // namespace
 }  // namespace quentale

@@ -133,64 +133,7 @@ std::string missingTool() {
   return "";
 }
 
-// The folder that holds the sockets of this test program's tmux servers. A watcher outside
-// the program (its own session, reparented away, so that a timeout that kills the test's
-// process group or tree spares it) waits for the end of a pipe whose other end only this
-// program holds: when the program ends in any way, a crash or SIGKILL included, the watcher
-// kills the processes of every pane and every server in the folder, and removes it.
-const std::string& serverFolder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/quentale-tmux-XXXXXX";
-    if (!::mkdtemp(pattern)) return std::string("/tmp");
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return std::string(pattern);
-    pid_t child = ::fork();
-    if (child == 0) {
-      ::setsid();
-      if (::fork() != 0) ::_exit(0);
-      ::dup2(ends[0], STDIN_FILENO);
-      int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, STDOUT_FILENO);
-      ::dup2(null, STDERR_FILENO);
-      for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-      // As the sessions' destructor does: the processes of the panes' sessions, then the
-      // servers.
-      const char* script =
-          "folder=$1\n"
-          "while read -r line; do :; done\n"
-          "sessions=\n"
-          "for socket in \"$folder\"/[0-9]*; do\n"
-          "  [ -S \"$socket\" ] && sessions=\"$sessions $(tmux -S \"$socket\" list-panes -a -F "
-          "'#{pane_pid}')\"\n"
-          "done\n"
-          "for stat in /proc/[0-9]*/stat; do\n"
-          "  { read -r line < \"$stat\"; } 2>/dev/null || continue\n"
-          "  set -- ${line##*)}\n"
-          "  for session in $sessions; do\n"
-          "    if [ \"$4\" = \"$session\" ]; then pid=${stat%/stat}; kill -KILL ${pid#/proc/}; fi\n"
-          "  done\n"
-          "done\n"
-          "for socket in \"$folder\"/[0-9]*; do\n"
-          "  [ -S \"$socket\" ] && tmux -S \"$socket\" kill-server\n"
-          "done\n"
-          "rm -rf \"$folder\"\n";
-      ::execl("/bin/sh", "sh", "-c", script, "sh", pattern, static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(ends[0]);
-    if (child > 0) ::waitpid(child, nullptr, 0);
-    // ends[1] stays open until the program ends; close-on-exec keeps it from the servers.
-    return std::string(pattern);
-  }();
-  return folder;
-}
-
 }  // namespace
-
-std::string newTestFolder() {
-  std::string pattern = serverFolder() + "/test-XXXXXX";
-  return ::mkdtemp(pattern.data()) ? pattern : "";
-}
 
 std::string terminalTestsSkipped() {
   static const std::string missing = missingTool();
@@ -206,7 +149,7 @@ std::string terminalTestsSkipped() {
 TmuxSession::TmuxSession(int width, int height, const std::string& command,
                          const std::string& options) {
   static std::atomic<int> sessions{0};
-  socket_ = serverFolder() + "/" + std::to_string(sessions++);
+  socket_ = testProgramFolder() + "/" + std::to_string(sessions++);
   std::string config = socket_ + ".conf";
   std::ofstream(config) << "set -g status off\nset -g escape-time 0\nset -g history-limit 0\n"
                         << options << "\n";
