@@ -1,8 +1,10 @@
-// A key source for tests: keys in the order typed, each on its own or a batch typed ahead
-// together, with counts of how often keys were read and the type-ahead dropped.
+// A key source for tests and fuzz targets: keys in the order typed, each on its own or a
+// batch typed ahead together, with counts of how often keys were read and the type-ahead
+// dropped, and a check that can run before each key is read.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
@@ -22,6 +24,7 @@ class ScriptedKeys : public KeySource {
   bool keyWaiting() override { return !script_.empty() && script_.front().has_value(); }
   std::optional<Key> readKey() override {
     ++reads;
+    if (onRead_) onRead_();
     while (!script_.empty() && !script_.front()) script_.pop_front();
     if (script_.empty()) return std::nullopt;
     Key key = *script_.front();
@@ -55,12 +58,27 @@ class ScriptedKeys : public KeySource {
     script_.push_back(std::nullopt);
     return *this;
   }
+  // One key that waits with the next; pause() ends the batch.
+  ScriptedKeys& ahead(Key key) {
+    script_.push_back(key);
+    return *this;
+  }
+  ScriptedKeys& pause() {
+    script_.push_back(std::nullopt);
+    return *this;
+  }
+
+  // Runs `check` each time a key is asked for, before it is handed out.
+  void onRead(std::function<void()> check) { onRead_ = std::move(check); }
+  // Every key has been read, and the end of the keys seen.
+  bool ended() const { return script_.empty(); }
 
   int reads = 0;
   int discards = 0;
 
  private:
   std::deque<std::optional<Key>> script_;
+  std::function<void()> onRead_;
 };
 
 }  // namespace quentale::test_support
