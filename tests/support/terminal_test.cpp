@@ -2,6 +2,28 @@
 #include "support/terminal_test.h"
 
 namespace quentale::test_support {
+namespace {
+
+constexpr std::size_t kConsoleRows = 25;
+constexpr std::size_t kConsoleColumns = 80;
+
+}  // namespace
+
+std::vector<std::string> consoleRows(std::vector<std::string> rows) {
+  rows.resize(kConsoleRows);
+  for (std::string& row : rows) {
+    if (row.size() > kConsoleColumns) row.resize(kConsoleColumns);
+    row.erase(row.find_last_not_of(' ') + 1);
+  }
+  return rows;
+}
+
+std::vector<std::vector<ScreenCell>> consoleCells(std::vector<std::vector<ScreenCell>> cells) {
+  cells.resize(kConsoleRows);
+  for (auto& row : cells)
+    if (row.size() > kConsoleColumns) row.resize(kConsoleColumns);
+  return cells;
+}
 
 void TerminalTest::SetUp() {
   if (std::string skipped = terminalTestsSkipped(); !skipped.empty()) GTEST_SKIP() << skipped;

@@ -23,23 +23,6 @@ constexpr int kHeight = 25;
 
 const char* const kKeyPrompt = "Hit any key to return to system";
 
-// The console's 25 rows of 80 columns, without trailing blanks (a larger pane shows more).
-std::vector<std::string> consoleRows(std::vector<std::string> rows) {
-  rows.resize(kHeight);
-  for (std::string& row : rows) {
-    if (row.size() > static_cast<std::size_t>(kWidth)) row.resize(kWidth);
-    row.erase(row.find_last_not_of(' ') + 1);
-  }
-  return rows;
-}
-
-std::vector<std::vector<ScreenCell>> consoleCells(std::vector<std::vector<ScreenCell>> cells) {
-  cells.resize(kHeight);
-  for (auto& row : cells)
-    if (row.size() > static_cast<std::size_t>(kWidth)) row.resize(kWidth);
-  return cells;
-}
-
 // The first cell that looks different, described; empty when the screens look the same. A
 // blank shows no foreground, so only its background counts.
 std::string cellDifference(const std::vector<std::vector<ScreenCell>>& expected,

@@ -25,8 +25,7 @@ constexpr const char* kDeafSleep = "trap '' HUP; exec sleep 600";
 
 // Ended and reaped, or ended and waiting to be reaped by whichever parent it has now.
 bool ended(const std::string& pid) {
-  std::ifstream file("/proc/" + pid + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string stat = readFile("/proc/" + pid + "/stat");
   std::size_t nameEnd = stat.rfind(')');
   return nameEnd == std::string::npos || stat.compare(nameEnd + 2, 1, "Z") == 0;
 }

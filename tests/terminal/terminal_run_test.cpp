@@ -35,12 +35,6 @@ class TerminalRun : public TerminalTest {
   }
 };
 
-std::vector<std::string> trimmed(std::vector<std::string> rows) {
-  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
-  rows.resize(25);
-  return rows;
-}
-
 void expectBrightWhiteOnRed(const std::vector<std::vector<ScreenCell>>& screen) {
   ASSERT_GE(screen.size(), 25u);
   for (int row = 0; row < 25; ++row) {
@@ -64,7 +58,7 @@ TEST_F(TerminalRun, TheExampleEndsOnItsScreenAllRed) {
   answer(kQuestion3, "360");
   answer(kQuestionJ, "12");
   EXPECT_EQ(status(), 0);
-  EXPECT_EQ(trimmed(pane().rows()), kExampleScreen);
+  EXPECT_EQ(consoleRows(pane().rows()), kExampleScreen);
   EXPECT_EQ(pane().cursor(), (std::pair{24, 1}));
   expectSettingsRestored();
   expectBrightWhiteOnRed(revealedCells());
@@ -74,7 +68,7 @@ TEST_F(TerminalRun, AnswersTypedAheadAllAtOnceGiveTheSameScreen) {
   start();
   pane().type("220000\r8.2\r360\r12\r");
   EXPECT_EQ(status(), 0);
-  EXPECT_EQ(trimmed(pane().rows()), kExampleScreen);
+  EXPECT_EQ(consoleRows(pane().rows()), kExampleScreen);
   EXPECT_EQ(pane().cursor(), (std::pair{24, 1}));
   expectSettingsRestored();
 }
@@ -85,7 +79,7 @@ TEST_F(TerminalRun, ARateOfZeroShowsTheReportAndWaitsForAKey) {
   answer(kQuestion2, "0");
   answer(kQuestion3, "360");
   ASSERT_TRUE(pane().waitForText("Hit any key to return to system"));
-  std::vector<std::string> rows = trimmed(pane().rows());
+  std::vector<std::string> rows = consoleRows(pane().rows());
   EXPECT_EQ(rows[14], std::string(kQuestion3) + "360");
   EXPECT_EQ(rows[15], "");
   EXPECT_EQ(rows[16], "Overflow in module QUENTAL  at address 1B6E:0101");
@@ -106,7 +100,7 @@ TEST_F(TerminalRun, CtrlCBreaksOffTheAnswer) {
   pane().type("123");
   pane().press("C-c");
   ASSERT_TRUE(pane().waitForText("Hit any key to return to system"));
-  std::vector<std::string> rows = trimmed(pane().rows());
+  std::vector<std::string> rows = consoleRows(pane().rows());
   EXPECT_EQ(rows[14], std::string(kQuestion3) + "123*Break*");
   EXPECT_EQ(rows[15], "Hit any key to return to system");
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -179,14 +173,14 @@ TEST_P(No87Set, TheExampleStillEndsOnItsScreenAllRed) {
   ASSERT_TRUE(pane().waitForText(kQuestion2));
   pane().press("C-t");
   EXPECT_TRUE(pane().waitUntil([&] {
-    return trimmed(pane().rows())[24].rfind("1       2       3", 0) == 0;
+    return consoleRows(pane().rows())[24].rfind("1       2       3", 0) == 0;
   })) << "no function-key row on the last row";
   pane().press("C-t");
   answer(kQuestion2, "8.2");
   answer(kQuestion3, "360");
   answer(kQuestionJ, "12");
   EXPECT_EQ(status(), 0);
-  EXPECT_EQ(trimmed(pane().rows()), kExampleScreen);
+  EXPECT_EQ(consoleRows(pane().rows()), kExampleScreen);
   EXPECT_EQ(pane().cursor(), (std::pair{24, 1}));
   expectSettingsRestored();
   expectBrightWhiteOnRed(revealedCells());
@@ -232,7 +226,7 @@ TEST_P(IgnoredAtStart, TheSignalStaysIgnored) {
   answer(kQuestion3, "360");
   answer(kQuestionJ, "12");
   EXPECT_EQ(status(), 0);
-  EXPECT_EQ(trimmed(pane().rows()), kExampleScreen);
+  EXPECT_EQ(consoleRows(pane().rows()), kExampleScreen);
   expectSettingsRestored();
 }
 
@@ -283,7 +277,7 @@ TEST_P(OutputThatFails, EndsTheRunWithTheTerminalHandedBack) {
   pane().type("220000\r8.2\r360\r12\r");
   EXPECT_EQ(status(), output.status);
   expectSettingsRestored();
-  std::vector<std::string> rows = trimmed(pane().rows());
+  std::vector<std::string> rows = consoleRows(pane().rows());
   for (const std::string& row : rows)
     EXPECT_EQ(row.find("Q U E N T A L E"), std::string::npos) << "the transcript is on the screen";
   std::size_t messageRow = 0;
@@ -325,7 +319,7 @@ class InputThatIsEmpty : public TerminalRun, public ::testing::WithParamInterfac
 TEST_P(InputThatIsEmpty, EndsWithInputPastEndOfFile) {
   start({.redirections = GetParam().redirections});
   EXPECT_EQ(status(), 0);
-  std::vector<std::string> rows = trimmed(pane().rows());
+  std::vector<std::string> rows = consoleRows(pane().rows());
   EXPECT_EQ(rows[12], std::string(kQuestion1).substr(0, std::string(kQuestion1).size() - 1));
   EXPECT_EQ(rows[13], "Input past end of file in module QUENTAL  at address 1B6E:2046");
   EXPECT_EQ(rows[14], "");
