@@ -16,7 +16,7 @@ void inputValues(Console& console, std::string_view prompt, bool suppressQuestio
     screen.writeText(prompt);
     if (!suppressQuestionMark) screen.writeText("? ");
     std::string line = console.readLine();
-    if (!stayOnLine) screen.writeChar(13);
+    if (!stayOnLine) screen.writeChar(ControlCode::CarriageReturn);
 
     std::optional<std::vector<Single>> values;
     std::uint16_t refusal = 0;
@@ -30,12 +30,12 @@ void inputValues(Console& console, std::string_view prompt, bool suppressQuestio
       return;
     }
     if (refusal != 0) {
-      screen.writeChar(13);
+      screen.writeChar(ControlCode::CarriageReturn);
       screen.writeText(lookupMessage(refusal));
     }
-    screen.writeChar(13);
+    screen.writeChar(ControlCode::CarriageReturn);
     screen.writeText(lookupMessage(message::kRedoFromStart));
-    screen.writeChar(13);
+    screen.writeChar(ControlCode::CarriageReturn);
   }
 }
 
