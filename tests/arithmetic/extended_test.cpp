@@ -10,9 +10,9 @@
 #include <limits>
 #include <string>
 
+#include "arithmetic/float_settings.h"
 #include "support/extended_values.h"
 #include "support/float_unit_test.h"
-#include "arithmetic/float_settings.h"
 
 namespace quentale {
 namespace {

@@ -20,10 +20,10 @@
 #include <string>
 
 #include "arithmetic/extended.h"
-#include "support/extended_values.h"
-#include "support/float_unit_test.h"
 #include "arithmetic/float_settings.h"
 #include "arithmetic/store_single.h"
+#include "support/extended_values.h"
+#include "support/float_unit_test.h"
 
 namespace quentale {
 namespace {

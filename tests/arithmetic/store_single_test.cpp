@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "arithmetic/float_settings.h"
 #include "support/extended_values.h"
 #include "support/float_unit_test.h"
-#include "arithmetic/float_settings.h"
 
 namespace quentale {
 namespace {

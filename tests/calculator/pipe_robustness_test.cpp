@@ -146,7 +146,9 @@ std::ostream& operator<<(std::ostream& out, const FailingOutputRun& run) {
 }
 
 const FailingOutputRun kFailingOutputRuns[] = {
-    {"OnAFullDisk", {.outputPath = "/dev/full"}, "quentale: write error: No space left on device\n"},
+    {"OnAFullDisk",
+     {.outputPath = "/dev/full"},
+     "quentale: write error: No space left on device\n"},
     {"Closed", {.outputClosed = true}, "quentale: write error: Bad file descriptor\n"},
     {"OnAFullDiskWithStandardErrorClosed", {.outputPath = "/dev/full", .errorsClosed = true}, ""},
 };
@@ -184,13 +186,24 @@ std::ostream& operator<<(std::ostream& out, const NonBlockingRun& run) {
 }
 
 const NonBlockingRun kNonBlockingRuns[] = {
-    {"AnswersThatComeLate", {.nonBlockingInput = true}, [] { return std::string(kExampleAnswers); },
-     std::chrono::milliseconds(300), std::chrono::milliseconds(0),
+    {"AnswersThatComeLate",
+     {.nonBlockingInput = true},
+     [] { return std::string(kExampleAnswers); },
+     std::chrono::milliseconds(300),
+     std::chrono::milliseconds(0),
      "The total interest paid by the time of payment  12  is  17974.6 "},
-    {"AReaderThatComesLate", {.nonBlockingOutput = true}, [] { return refusedAnswers(3, true); },
-     std::chrono::milliseconds(0), std::chrono::milliseconds(300), kPastEndOfFile},
-    {"BothLate", {true, true}, [] { return refusedAnswers(3, true); },
-     std::chrono::milliseconds(300), std::chrono::milliseconds(300), kPastEndOfFile},
+    {"AReaderThatComesLate",
+     {.nonBlockingOutput = true},
+     [] { return refusedAnswers(3, true); },
+     std::chrono::milliseconds(0),
+     std::chrono::milliseconds(300),
+     kPastEndOfFile},
+    {"BothLate",
+     {true, true},
+     [] { return refusedAnswers(3, true); },
+     std::chrono::milliseconds(300),
+     std::chrono::milliseconds(300),
+     kPastEndOfFile},
 };
 
 class ThroughNonBlockingPipes : public ::testing::TestWithParam<NonBlockingRun> {};

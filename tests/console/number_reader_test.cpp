@@ -82,7 +82,6 @@ struct Case {
 // settings every answer is converted with.
 class NumberReader : public test_support::FloatUnitTest {
  protected:
-
   static Outcome outcomeOf(std::string_view line, std::size_t count = 1) {
     try {
       std::optional<std::vector<Single>> converted = convertAnswer(line, count);

@@ -11,8 +11,8 @@
 namespace quentale {
 namespace {
 
-using test_support::ScriptedKeys;
 using test_support::screenRow;
+using test_support::ScriptedKeys;
 
 struct Outcome {
   int status;

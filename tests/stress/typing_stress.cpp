@@ -188,9 +188,9 @@ Outcome runOnce(const Plan& plan, std::mt19937& random) {
           80, 25, "env TERM=screen-256color " + locale + QUENTALE_BINARY,
           "set -g remain-on-exit on");
     else
-      script = std::make_unique<ProgramPane>(
-          PaneLaunch{.environment = "TERM=screen-256color " + locale,
-                     .heldBack = plan.start == Start::HeldBack});
+      script =
+          std::make_unique<ProgramPane>(PaneLaunch{.environment = "TERM=screen-256color " + locale,
+                                                   .heldBack = plan.start == Start::HeldBack});
     TmuxSession& pane = direct ? *directPane : script->pane();
     const std::string dir = direct ? "" : script->folder();
     auto programPid = [&] {

@@ -29,8 +29,7 @@ ChildProcess::ChildProcess(ChildSetUp setUp, const std::vector<std::string>& arg
   argv.push_back(nullptr);
   std::vector<char*> environment;
   for (char** entry = environ; *entry; ++entry)
-    if (!setUp.withoutNo87 || std::strncmp(*entry, "NO87=", 5) != 0)
-      environment.push_back(*entry);
+    if (!setUp.withoutNo87 || std::strncmp(*entry, "NO87=", 5) != 0) environment.push_back(*entry);
   environment.push_back(nullptr);
   start(setUp, [&] { ::execvpe(argv[0], argv.data(), environment.data()); });
 }

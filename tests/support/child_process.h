@@ -4,6 +4,7 @@
 // back, or nothing when the process does not end in time.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -11,8 +12,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <signal.h>
 
 namespace quentale::test_support {
 

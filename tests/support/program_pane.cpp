@@ -14,7 +14,8 @@ ProgramPane::ProgramPane(const PaneLaunch& launch) {
   dir_ = newTestFolder();
   if (dir_.empty()) return;
   for (const auto& [name, content] : launch.files) std::ofstream(dir_ + "/" + name) << content;
-  std::string environment = "env " + launch.environment + " DIR=" + dir_ + " BIN=" + QUENTALE_BINARY;
+  std::string environment =
+      "env " + launch.environment + " DIR=" + dir_ + " BIN=" + QUENTALE_BINARY;
   if (!launch.interactiveShell.empty()) {
     session_ = std::make_unique<TmuxSession>(
         launch.width, launch.height,
@@ -26,19 +27,18 @@ ProgramPane::ProgramPane(const PaneLaunch& launch) {
   // waits for "go", so that keys can be typed ahead of it or its output is recorded from its
   // first byte.
   bool waits = launch.heldBack || launch.recorded;
-  std::ofstream(dir_ + "/run")
-      << "cd \"$DIR\" || exit 1\n"
-         "ulimit -c 0\n"  // a quit signal leaves no core behind
-         "trap : INT\n"
-         "stty -g > \"$DIR/before\"\n"
-      << (waits ? "while [ ! -e \"$DIR/go\" ]; do sleep 0.01; done\n" : "") << launch.before
-      << "\n{ " << launch.command << " " << launch.redirections
-      << "\necho $? > \"$DIR/status.new\"; } "
-      << (launch.pipedTo.empty() ? "" : "| " + launch.pipedTo)
-      << "\n"
-         "stty -g > \"$DIR/after\"\n"
-         "mv \"$DIR/status.new\" \"$DIR/status\"\n"
-         "exec sleep 600\n";
+  std::ofstream(dir_ + "/run") << "cd \"$DIR\" || exit 1\n"
+                                  "ulimit -c 0\n"  // a quit signal leaves no core behind
+                                  "trap : INT\n"
+                                  "stty -g > \"$DIR/before\"\n"
+                               << (waits ? "while [ ! -e \"$DIR/go\" ]; do sleep 0.01; done\n" : "")
+                               << launch.before << "\n{ " << launch.command << " "
+                               << launch.redirections << "\necho $? > \"$DIR/status.new\"; } "
+                               << (launch.pipedTo.empty() ? "" : "| " + launch.pipedTo)
+                               << "\n"
+                                  "stty -g > \"$DIR/after\"\n"
+                                  "mv \"$DIR/status.new\" \"$DIR/status\"\n"
+                                  "exec sleep 600\n";
   session_ = std::make_unique<TmuxSession>(launch.width, launch.height,
                                            environment + " sh " + dir_ + "/run");
   if (launch.recorded) session_->tmux("pipe-pane -t 0 'cat > " + dir_ + "/received'");

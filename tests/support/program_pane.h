@@ -25,12 +25,12 @@ struct PaneLaunch {
   std::string environment{};
   // Files put in the folder before the script starts: name and content.
   std::vector<std::pair<std::string, std::string>> files{};
-  std::string before{};                  // shell commands run first
+  std::string before{};                   // shell commands run first
   std::string command = kProgramCommand;  // "$BIN" names the program
-  std::string redirections{};            // of the command's streams
-  std::string pipedTo{};                 // a command its output is piped to
-  bool heldBack = false;                 // the command waits for go()
-  bool recorded = false;                 // every byte the terminal is sent is kept
+  std::string redirections{};             // of the command's streams
+  std::string pipedTo{};                  // a command its output is piped to
+  bool heldBack = false;                  // the command waits for go()
+  bool recorded = false;                  // every byte the terminal is sent is kept
   // When set, the pane runs this interactive shell instead of the script (with DIR, BIN,
   // PS1='$ ' and a history file of its own); the test types the command lines itself.
   std::string interactiveShell{};

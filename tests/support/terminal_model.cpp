@@ -27,8 +27,11 @@ std::string visible(std::string_view bytes) {
   return out;
 }
 
-TerminalModel::TerminalModel(int columns, int rows)
-    : columns(columns), rows(rows), bottom(rows), cells_(static_cast<std::size_t>(columns * rows)) {}
+TerminalModel::TerminalModel(int width, int height)
+    : columns(width),
+      rows(height),
+      bottom(height),
+      cells_(static_cast<std::size_t>(width * height)) {}
 
 void TerminalModel::resize(int newColumns, int newRows) {
   std::vector<Glyph> kept(static_cast<std::size_t>(newColumns * newRows));

@@ -54,7 +54,7 @@ class TerminalModel : public ByteOutput {
     bool blink = false;
   };
 
-  explicit TerminalModel(int columns = 80, int rows = 25);
+  explicit TerminalModel(int width = 80, int height = 25);
 
   // The terminal is resized: it keeps the cells that still fit, resets its scrolling region
   // and keeps the cursor inside, as common terminals do.

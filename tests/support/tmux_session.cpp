@@ -1,4 +1,6 @@
 // Driving a tmux pane from a test, and the tools and clean-up the terminal tests rely on.
+#include "support/tmux_session.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -17,8 +19,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-#include "support/tmux_session.h"
 
 namespace quentale::test_support {
 namespace {

@@ -20,8 +20,8 @@ TEST(CommandLine, OnATerminalOnlyTheTextAppears) {
   if (!TmuxSession::available()) GTEST_SKIP() << terminalTestsSkipped();
   std::string help = shellOutput("env -u NO87 " + std::string(QUENTALE_BINARY) + " --help 2>&1");
   for (const std::string& arguments : {std::string("--help"), std::string("--version")}) {
-    ProgramPane shell({.environment = "NO87=shown", .command = "\"$BIN\" " + arguments,
-                       .recorded = true});
+    ProgramPane shell(
+        {.environment = "NO87=shown", .command = "\"$BIN\" " + arguments, .recorded = true});
     EXPECT_EQ(shell.status(), 0) << arguments;
     const std::string& text = arguments == "--help" ? help : kVersionLine;
     // The terminal turns each line feed into CR LF; nothing else reaches it.

@@ -67,11 +67,11 @@ class PlainTerminal : public ::testing::TestWithParam<const char*> {
     if (!TmuxSession::available()) GTEST_SKIP() << terminalTestsSkipped();
   }
   void start(const std::string& command = "\"$BIN\"") {
-    shell_ = std::make_unique<ProgramPane>(PaneLaunch{.height = kRows,
-                                                      .environment = std::string("-u NO87 ") +
-                                                                     GetParam(),
-                                                      .command = command,
-                                                      .recorded = true});
+    shell_ = std::make_unique<ProgramPane>(
+        PaneLaunch{.height = kRows,
+                   .environment = std::string("-u NO87 ") + GetParam(),
+                   .command = command,
+                   .recorded = true});
   }
   ProgramPane& shell() { return *shell_; }
   TmuxSession& pane() { return shell_->pane(); }

@@ -276,8 +276,7 @@ TEST_P(StoppedInShell, TheScreenIsRepaintedWhenContinuedAndTheRunGoesOnToItsEnd)
   std::pair<int, int> cursor = pane().cursor();
 
   ::kill(pid, SIGTSTP);
-  ASSERT_TRUE(pane().waitUntil([&] { return processStopped(pid); }))
-      << "the program did not stop";
+  ASSERT_TRUE(pane().waitUntil([&] { return processStopped(pid); })) << "the program did not stop";
   // The shell's prompt below the dialogue, in the terminal's own colours: the screen was
   // handed back.
   std::size_t promptRow = 0, promptColumn = 0;

@@ -31,8 +31,7 @@ bool ended(const std::string& pid) {
 }
 
 TEST(TerminalTestCleanUp, AProgramKilledMidTestLeavesNoServerOrPaneBehind) {
-  if (std::string skipped = terminalTestsSkipped(); !skipped.empty())
-    GTEST_SKIP() << skipped;
+  if (std::string skipped = terminalTestsSkipped(); !skipped.empty()) GTEST_SKIP() << skipped;
   if (const char* report = std::getenv(kReportTo)) {
     // The copy: a pane running a long sleep, then death by a signal no handler sees.
     TmuxSession pane(20, 5, kDeafSleep);
@@ -64,8 +63,7 @@ TEST(TerminalTestCleanUp, AProgramKilledMidTestLeavesNoServerOrPaneBehind) {
 }
 
 TEST(TerminalTestCleanUp, ASessionEndsTheProcessesOfItsPanes) {
-  if (std::string skipped = terminalTestsSkipped(); !skipped.empty())
-    GTEST_SKIP() << skipped;
+  if (std::string skipped = terminalTestsSkipped(); !skipped.empty()) GTEST_SKIP() << skipped;
   std::string paneProcess;
   {
     TmuxSession pane(20, 5, kDeafSleep);
