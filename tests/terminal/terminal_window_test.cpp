@@ -84,18 +84,10 @@ class TerminalWindow : public TerminalTest {
   }
 
   // The whole console as the 80 x 25 pane shows it.
-  Console shownConsole() {
-    Console console{pane().rows(), pane().cursor()};
-    console.rows.resize(kHeight);
-    for (std::string& row : console.rows) row = withoutTrailingBlanks(row);
-    return console;
-  }
+  Console shownConsole() { return {consoleRows(pane().rows()), pane().cursor()}; }
 
-  std::vector<std::string> paneRows() {
-    std::vector<std::string> rows = pane().rows();
-    for (std::string& row : rows) row = withoutTrailingBlanks(row);
-    return rows;
-  }
+  // The pane's rows, however many it has, without trailing blanks.
+  std::vector<std::string> paneRows() { return run().rows(); }
 
   // The pane, resized to `size` (or at it already), shows the console's window: row by
   // row, nothing more, and the cursor in it. tmux gives the pane's terminal its new size a
