@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/byte_streams.h"
+
 namespace quentale {
 namespace {
 
@@ -186,6 +188,10 @@ TEST_P(SetUpThatFails, ThrowsWithEveryStepBeforeItUndone) {
   rlimit limit{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
   if (step.oneDescriptorLeft) {
+    // The undefined-behaviour sanitizer checks an object's type the first time it meets
+    // it, reading its memory through a pipe of its own: with no descriptor left that check
+    // would fail in the terminal's screen writer. One made here has that check done.
+    { FdOutput checkedOnce(-1); }
     rlimit low = limit;
     low.rlim_cur = static_cast<rlim_t>(next) + 1;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
