@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <optional>
 
 #include "arithmetic/store_single.h"
 #include "console/code_sites.h"
@@ -572,9 +573,8 @@ Single readNumber(std::string_view line, std::size_t& position) {
   return value;
 }
 
-std::optional<std::vector<Single>> convertAnswer(std::string_view line, std::size_t count) {
-  std::vector<Single> values;
-  values.reserve(count);
+bool convertAnswer(std::string_view line, std::span<Single> values) {
+  const std::size_t count = values.size();
   std::size_t position = 0;
   auto skipBlanks = [&] {
     while (position < line.size() && isItemBlank(static_cast<unsigned char>(line[position])))
@@ -582,18 +582,17 @@ std::optional<std::vector<Single>> convertAnswer(std::string_view line, std::siz
   };
   for (std::size_t item = 0; item < count; ++item) {
     skipBlanks();
-    values.push_back(readNumber(line, position));
+    values[item] = readNumber(line, position);
     skipBlanks();
     if (item + 1 == count) break;
     // Every item but the last must be followed by a comma; a line that ends early has too
     // few items.
-    if (position >= line.size() || line[position] != ',') return std::nullopt;
+    if (position >= line.size() || line[position] != ',') return false;
     ++position;
   }
   if (count == 0) skipBlanks();
   // After the last item only the end of the line may follow ("1,000" for one target).
-  if (position != line.size()) return std::nullopt;
-  return values;
+  return position == line.size();
 }
 
 }  // namespace quentale

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -32,11 +33,11 @@ struct Outcome {
 Outcome convert(std::string_view line, std::size_t count) {
   Outcome outcome;
   try {
-    std::optional<std::vector<Single>> values = convertAnswer(line, count);
-    if (!values) return outcome;
-    if (values->size() != count) fail("accepted with the wrong number of values");
+    Single held[3];
+    const std::span<Single> values(held, count);
+    if (!convertAnswer(line, values)) return outcome;
     outcome.bits.emplace();
-    for (Single value : *values) {
+    for (Single value : values) {
       if (!std::isfinite(value.value())) fail("accepted a value that is not finite");
       if (value.bits() == 0x80000000u) fail("accepted -0: a zero is always stored as +0");
       outcome.bits->push_back(value.bits());

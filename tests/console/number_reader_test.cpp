@@ -85,10 +85,10 @@ class NumberReader : public ::testing::Test {
 
   static Outcome outcomeOf(std::string_view line, std::size_t count = 1) {
     try {
-      std::optional<std::vector<Single>> converted = convertAnswer(line, count);
-      if (!converted) return refused();
+      std::vector<Single> converted(count);
+      if (!convertAnswer(line, converted)) return refused();
       Outcome outcome{Outcome::Kind::Values, {}, 0, {}};
-      for (Single single : *converted) outcome.bits.push_back(single.bits());
+      for (Single single : converted) outcome.bits.push_back(single.bits());
       return outcome;
     } catch (const RunTimeError& raised) {
       return error(raised.code(), raised.location());
