@@ -17,6 +17,11 @@ namespace quentale {
 // Raises error 6 (Overflow) or 13 (Type mismatch) through raiseRunTimeError.
 Single readNumber(std::string_view line, std::size_t& position);
 
+// The same number read the long way: the full scan, and every decimal number converted by
+// its products by powers of ten, with none of readNumber's shortcuts. The reference that
+// readNumber is checked against; the input statement does not use it.
+Single readNumberByProducts(std::string_view line, std::size_t& position);
+
 // Converts an answer line into `values`, one item for each: items separated by commas,
 // blanks (space, tab, line feed) skipped around them; after the last item only the end of
 // the line may follow. False: the line is refused without a message (bad terminator, too
