@@ -402,6 +402,80 @@ inline std::uint32_t wholeNumberBits(std::uint64_t n) {
          static_cast<std::uint32_t>(single & 0x7FFFFFu);
 }
 
+// Powers of ten 10^q, q from -56 to 38, each as a 64-bit significand truncated from the
+// exact value (so within one unit of its last bit below it) and the exponent of its
+// leading bit: every N 10^q with 1 <= N < 10^18 in the normal Single range uses one.
+constexpr int kLowestNearbyPower = -56;
+constexpr int kHighestNearbyPower = 38;
+struct TruncatedPower {
+  int exponent;
+  std::uint64_t significand;
+};
+constexpr int leadingZeros(Uint128 x) {
+  const auto high = static_cast<std::uint64_t>(x >> 64);
+  return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
+}
+constexpr auto kNearbyPowers = [] {
+  std::array<TruncatedPower, kHighestNearbyPower - kLowestNearbyPower + 1> powers{};
+  // 10^38 < 2^127: the positive powers are exact in 128 bits.
+  Uint128 exact = 1;
+  for (int q = 0; q <= kHighestNearbyPower; ++q) {
+    const int zeros = leadingZeros(exact);
+    powers[static_cast<std::size_t>(q - kLowestNearbyPower)] = {
+        127 - zeros, static_cast<std::uint64_t>((exact << zeros) >> 64)};
+    if (q < kHighestNearbyPower) exact *= 10;
+  }
+  // The negative ones by repeated division of a 128-bit significand, each quotient
+  // truncated once: after 56 divisions still within 2^-120 of 10^q, relatively.
+  Uint128 x = Uint128{1} << 127;
+  int exponent = 0;
+  for (int q = -1; q >= kLowestNearbyPower; --q) {
+    const Uint128 quotient = x / 10;
+    const auto remainder = static_cast<unsigned>(x % 10);
+    const int shift = leadingZeros(quotient);
+    x = (quotient << shift) | ((static_cast<Uint128>(remainder) << shift) / 10);
+    exponent -= shift;
+    powers[static_cast<std::size_t>(q - kLowestNearbyPower)] = {
+        exponent, static_cast<std::uint64_t>(x >> 64)};
+  }
+  return powers;
+}();
+
+// The Single the products give for N 10^q, 1 <= N < 10^18, from one product, when that
+// product shows it; false when it cannot (outside the normal Single range, or too near a
+// midpoint between Singles).
+//
+// Why it is the same: the products give w = v (1 + d), |d| < 6.1 * 2^-64, for v = N 10^q,
+// and here v' = N p with p the truncated power is within 2^-63 of v, relatively; the
+// 64-bit significand S of v', truncated, within 3 units of S's last bit of v and within 10
+// of w. The result, w rounded to binary64 and then to a Single, can only differ from w
+// rounded straight to a Single within half a binary64 unit (2^10 units of S) of a
+// midpoint between Singles. So when S's 40 bits below the Single's 24 are more than 2^12
+// from that midpoint, w, v and v' all round to the Single S rounds to.
+inline bool nearbyPowerBits(std::uint64_t n, std::int64_t q, std::uint32_t& bits) {
+  if (q < kLowestNearbyPower || q > kHighestNearbyPower) return false;
+  const TruncatedPower& power = kNearbyPowers[static_cast<std::size_t>(q - kLowestNearbyPower)];
+  Uint128 product = static_cast<Uint128>(n) * power.significand;
+  const int zeros = leadingZeros(product);  // at most 64: n >= 1, p >= 2^63
+  product <<= zeros;
+  const auto significand = static_cast<std::uint64_t>(product >> 64);
+  int exponent = power.exponent + 64 - zeros;
+  constexpr std::uint64_t kRest = (std::uint64_t{1} << 40) - 1;
+  constexpr std::uint64_t kMidpoint = std::uint64_t{1} << 39;
+  constexpr std::uint64_t kMargin = std::uint64_t{1} << 12;
+  const std::uint64_t rest = significand & kRest;
+  if (rest - (kMidpoint - kMargin) <= 2 * kMargin) return false;
+  std::uint64_t kept = (significand >> 40) + (rest > kMidpoint ? 1 : 0);
+  if (kept == (std::uint64_t{1} << 24)) {
+    kept >>= 1;
+    ++exponent;
+  }
+  if (exponent < -126 || exponent > 127) return false;
+  bits = (static_cast<std::uint32_t>(exponent + 127) << 23) |
+         static_cast<std::uint32_t>(kept & 0x7FFFFFu);
+  return true;
+}
+
 // Whether N / 10^k takes the shortcut: N of `count` significant digits, k = `places`, and
 // then N 10^-k, for k below 0, below 10^15 as well.
 inline bool takesShortcut(std::int64_t count, std::int64_t places) {
@@ -461,8 +535,12 @@ enum class Road { Shortest, Products };
   // for the shortcut, when it is one ("25E3").
   const auto count = static_cast<std::int64_t>(text.significantCount);
   const std::int64_t places = count - text.pointExponent - text.exponent;
+  std::uint32_t nearby = 0;
   if (road == Road::Shortest && takesShortcut(count, places)) {
     bits = shortcutBits(text.keptDigits, places);
+  } else if (road == Road::Shortest && count <= kKeptDigits &&
+             nearbyPowerBits(text.keptDigits, -places, nearby)) {
+    bits = nearby;
   } else {
     bits = productBits(text);
   }
@@ -547,8 +625,14 @@ inline bool readCommonDecimal(std::string_view line, std::size_t& position, Sing
   }
   // The places N / 10^k reaches after the point, as in convertDecimal.
   const std::int64_t places = std::int64_t{zerosAfterPoint} + fraction - exponent;
+  const std::uint32_t sign = negative ? 0x80000000u : 0u;
   if (takesShortcut(count, places)) {
-    value = Single::fromBits(shortcutBits(digits, places) | (negative ? 0x80000000u : 0u));
+    value = Single::fromBits(shortcutBits(digits, places) | sign);
+    return true;
+  }
+  std::uint32_t bits = 0;
+  if (nearbyPowerBits(digits, -places, bits)) {
+    value = Single::fromBits(bits | sign);
     return true;
   }
   DecimalText text;

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -407,6 +411,28 @@ TEST_F(NumberReader, ShortRoadsMatchTheProducts) {
       text += std::to_string(exponent);
     }
     text += endings[random.below(10)];
+    const Reading byProducts = readingOf(readNumberByProducts, text);
+    ASSERT_EQ(readingOf(readNumber, text), byProducts) << '"' << text << '"';
+  }
+}
+
+// Next to a midpoint between two Singles the products' double rounding decides, and a
+// shorter road must see that it cannot: 17 and 18 digits of the midpoints themselves and
+// of binary64 values a few units beside them, across the normal and subnormal range.
+TEST_F(NumberReader, ShortRoadsMatchTheProductsNextToMidpoints) {
+  Digits random;
+  for (int i = 0; i < 100000; ++i) {
+    const auto bits = static_cast<std::uint32_t>(random.next() % 0x7F7FFFFFu);
+    float single = 0;
+    std::memcpy(&single, &bits, sizeof single);
+    const double below = static_cast<double>(single);
+    const double above = static_cast<double>(std::nextafter(single, std::numeric_limits<float>::infinity()));
+    double near = below + (above - below) / 2;  // exact in binary64
+    const int units = static_cast<int>(random.below(9)) - 4;
+    for (int u = 0; u < (units < 0 ? -units : units); ++u)
+      near = std::nextafter(near, units < 0 ? 0.0 : 1e300);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*e", 16 + static_cast<int>(random.below(2)), near);
     const Reading byProducts = readingOf(readNumberByProducts, text);
     ASSERT_EQ(readingOf(readNumber, text), byProducts) << '"' << text << '"';
   }
