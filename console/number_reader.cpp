@@ -325,69 +325,6 @@ inline std::optional<std::uint32_t> singleBits(Unpacked x) {
   return static_cast<std::uint32_t>(roundedShift(x.significand, dropped));
 }
 
-// The Single of N / 10^k for N < 10^15 and k = 0, 1 or 2, without the products below.
-//
-// Why it is the same: those products give w = v (1 + d) with |d| < 6.1 * 2^-64 < 2^-61.3
-// (three constants and three products, each within half a unit of the 64th bit). With
-// v = N / 10^k < 2^50 in the binade [2^e, 2^(e+1)), a binary64 midpoint m = M' 2^(e-53),
-// M' odd, differs from v by (N 2^(53-e) - M' 10^k) / (10^k 2^(53-e)); the numerator is a
-// nonzero integer (its two sides differ in their power of two, as e < 51), so |v - m| is
-// at least 2^(e-53) / 10^k, more than 2^-60.7 v for k <= 2. So w and v round to the same
-// binary64 value, the binary64 value nearest v, which is computed here exactly: the whole
-// part of v and 64 bits of its fraction from a table, the rest as a sticky bit.
-struct FractionBits {
-  std::uint64_t bits;  // floor(r * 2^64 / 10^k)
-  bool exact;          // r / 10^k needs no more bits
-};
-template <std::uint64_t kDivisor>
-constexpr std::array<FractionBits, kDivisor> fractionTable() {
-  std::array<FractionBits, kDivisor> table{};
-  for (std::uint64_t r = 0; r < kDivisor; ++r) {
-    const Uint128 scaled = static_cast<Uint128>(r) << 64;
-    table[r] = {static_cast<std::uint64_t>(scaled / kDivisor), scaled % kDivisor == 0};
-  }
-  return table;
-}
-constexpr auto kTenths = fractionTable<10>();
-constexpr auto kHundredths = fractionTable<100>();
-
-inline std::uint32_t shortDecimalBits(std::uint64_t n, int places) {
-  std::uint64_t whole = n;
-  FractionBits fraction{0, true};
-  if (places == 1) {
-    whole = n / 10;
-    fraction = kTenths[n % 10];
-  } else if (places == 2) {
-    whole = n / 100;
-    fraction = kHundredths[n % 100];
-  }
-  // v = x * 2^-64, with the bits below jammed into the lowest one: x is then odd when v is
-  // not exact, and every rounding boundary below is an even multiple of it.
-  Uint128 x = (static_cast<Uint128>(whole) << 64) | fraction.bits | (fraction.exact ? 0 : 1);
-  const auto high = static_cast<std::uint64_t>(x >> 64);
-  const int zeros =
-      high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
-  x <<= zeros;
-  int exponent = 63 - zeros;  // of the leading bit
-  // Binary64: 53 bits, to nearest with ties to even.
-  std::uint64_t kept = static_cast<std::uint64_t>(x >> 75);
-  const Uint128 rest = x & ((Uint128{1} << 75) - 1);
-  const Uint128 half = Uint128{1} << 74;
-  if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
-  if (kept == (std::uint64_t{1} << 53)) {
-    kept >>= 1;
-    ++exponent;
-  }
-  // Then the Single: 24 bits of those 53, always a normal value here.
-  std::uint64_t single = roundedShift(kept, 29);
-  if (single == (std::uint64_t{1} << 24)) {
-    single >>= 1;
-    ++exponent;
-  }
-  return (static_cast<std::uint32_t>(exponent + 127) << 23) |
-         static_cast<std::uint32_t>(single & 0x7FFFFFu);
-}
-
 // The Single of a whole number 0 < n < 10^15: binary64 holds it exactly, so only the
 // rounding to 24 bits is left.
 inline std::uint32_t wholeNumberBits(std::uint64_t n) {
@@ -476,14 +413,16 @@ inline bool nearbyPowerBits(std::uint64_t n, std::int64_t q, std::uint32_t& bits
   return true;
 }
 
-// Whether N / 10^k takes the shortcut: N of `count` significant digits, k = `places`, and
-// then N 10^-k, for k below 0, below 10^15 as well.
-inline bool takesShortcut(std::int64_t count, std::int64_t places) {
-  return count <= 15 && places <= 2 && count - places <= 15;
-}
-inline std::uint32_t shortcutBits(std::uint64_t digits, std::int64_t places) {
-  if (places <= 0) return wholeNumberBits(digits * kIntegerPowersOfTen[-places]);
-  return shortDecimalBits(digits, static_cast<int>(places));
+// The shorter roads for N / 10^k, N of `count` significant digits (at most 18), k the
+// places: a whole number of up to 15 digits exactly, anything else by one product when
+// that settles it. False: only the products can say.
+inline bool shortRoadBits(std::uint64_t digits, std::int64_t count, std::int64_t places,
+                          std::uint32_t& bits) {
+  if (places <= 0 && count - places <= 15) {
+    bits = wholeNumberBits(digits * kIntegerPowersOfTen[-places]);
+    return true;
+  }
+  return nearbyPowerBits(digits, -places, bits);
 }
 
 // The magnitude's Single bits by the exact conversion: M times the powers of ten, each
@@ -531,16 +470,13 @@ enum class Road { Shortest, Products };
 
   std::optional<std::uint32_t> bits;
   // The number as N / 10^k: N its significant digits, k the places they reach after the
-  // point less the exponent. A negative k makes N 10^-k a whole number of up to 15 digits
-  // for the shortcut, when it is one ("25E3").
+  // point less the exponent ("25E3" has k = -3).
   const auto count = static_cast<std::int64_t>(text.significantCount);
   const std::int64_t places = count - text.pointExponent - text.exponent;
-  std::uint32_t nearby = 0;
-  if (road == Road::Shortest && takesShortcut(count, places)) {
-    bits = shortcutBits(text.keptDigits, places);
-  } else if (road == Road::Shortest && count <= kKeptDigits &&
-             nearbyPowerBits(text.keptDigits, -places, nearby)) {
-    bits = nearby;
+  std::uint32_t shortBits = 0;
+  if (road == Road::Shortest && count <= kKeptDigits &&
+      shortRoadBits(text.keptDigits, count, places, shortBits)) {
+    bits = shortBits;
   } else {
     bits = productBits(text);
   }
@@ -560,7 +496,7 @@ enum class Road { Shortest, Products };
 // line or a comma. Anything else (a blank, a "%" or "&" suffix, a second point, more
 // digits) is left to the full scan: false, with `position` as it was. The scan's state
 // stays in locals, so that the compiler can keep it all in registers.
-inline bool readCommonDecimal(std::string_view line, std::size_t& position, Single& value) {
+[[gnu::always_inline]] inline bool readCommonDecimal(std::string_view line, std::size_t& position, Single& value) {
   const char* p = line.data() + position;
   const char* const end = line.data() + line.size();
   // The digit's value, or above 9 for any other character and for the end.
@@ -625,14 +561,9 @@ inline bool readCommonDecimal(std::string_view line, std::size_t& position, Sing
   }
   // The places N / 10^k reaches after the point, as in convertDecimal.
   const std::int64_t places = std::int64_t{zerosAfterPoint} + fraction - exponent;
-  const std::uint32_t sign = negative ? 0x80000000u : 0u;
-  if (takesShortcut(count, places)) {
-    value = Single::fromBits(shortcutBits(digits, places) | sign);
-    return true;
-  }
   std::uint32_t bits = 0;
-  if (nearbyPowerBits(digits, -places, bits)) {
-    value = Single::fromBits(bits | sign);
+  if (shortRoadBits(digits, count, places, bits)) {
+    value = Single::fromBits(bits | (negative ? 0x80000000u : 0u));
     return true;
   }
   DecimalText text;
@@ -647,7 +578,7 @@ inline bool readCommonDecimal(std::string_view line, std::size_t& position, Sing
   // between the point and it.
   text.pointExponent = whole > 0 ? whole : -zerosAfterPoint;
   text.exponent = exponent;
-  value = convertDecimal(text, Road::Shortest);
+  value = convertDecimal(text, Road::Products);  // the shorter roads are already tried
   return true;
 }
 
@@ -734,6 +665,11 @@ Single readNumberByProducts(std::string_view line, std::size_t& position) {
 
 bool convertAnswer(std::string_view line, std::span<Single> values) {
   const std::size_t count = values.size();
+  // The common line: one number for one target, with nothing around it.
+  if (count == 1) {
+    std::size_t end = 0;
+    if (readCommonDecimal(line, end, values[0])) return end == line.size();
+  }
   std::size_t position = 0;
   auto skipBlanks = [&] {
     while (position < line.size() && isItemBlank(static_cast<unsigned char>(line[position])))
