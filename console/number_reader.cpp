@@ -326,14 +326,19 @@ inline std::optional<std::uint32_t> singleBits(Unpacked x) {
 }
 
 // The Single of a whole number 0 < n < 10^15: binary64 holds it exactly, so only the
-// rounding to 24 bits is left.
+// rounding to 24 bits is left, and below 2^24 not even that.
 inline std::uint32_t wholeNumberBits(std::uint64_t n) {
   const int zeros = std::countl_zero(n);
   int exponent = 63 - zeros;
-  std::uint64_t single = roundedShift(n << zeros, 40);
-  if (single == (std::uint64_t{1} << 24)) {
-    single >>= 1;
-    ++exponent;
+  std::uint64_t single = 0;
+  if (n < (std::uint64_t{1} << 24)) {
+    single = n << (23 - exponent);
+  } else {
+    single = roundedShift(n << zeros, 40);
+    if (single == (std::uint64_t{1} << 24)) {
+      single >>= 1;
+      ++exponent;
+    }
   }
   return (static_cast<std::uint32_t>(exponent + 127) << 23) |
          static_cast<std::uint32_t>(single & 0x7FFFFFu);
@@ -419,7 +424,7 @@ inline bool nearbyPowerBits(std::uint64_t n, std::int64_t q, std::uint32_t& bits
 inline bool shortRoadBits(std::uint64_t digits, std::int64_t count, std::int64_t places,
                           std::uint32_t& bits) {
   if (places <= 0 && count - places <= 15) {
-    bits = wholeNumberBits(digits * kIntegerPowersOfTen[-places]);
+    bits = wholeNumberBits(places == 0 ? digits : digits * kIntegerPowersOfTen[-places]);
     return true;
   }
   return nearbyPowerBits(digits, -places, bits);
@@ -535,23 +540,26 @@ enum class Road { Shortest, Products };
 
   std::int32_t exponent = 0;
   bool hasExponentLetter = false;
-  if (p != end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) {
-    hasExponentLetter = true;
-    ++p;
-    bool negativeExponent = false;
-    if (p != end && (*p == '+' || *p == '-')) {
-      negativeExponent = *p == '-';
+  // Most answers end with their digits: the rest is looked at only when something follows.
+  if (p != end) {
+    if (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd') {
+      hasExponentLetter = true;
       ++p;
+      bool negativeExponent = false;
+      if (p != end && (*p == '+' || *p == '-')) {
+        negativeExponent = *p == '-';
+        ++p;
+      }
+      for (unsigned d = digitAt(p); d <= 9; d = digitAt(++p)) {
+        // Saturate rather than wrap, as the full scan does.
+        if (exponent < kExponentLimit)
+          exponent = std::min(kExponentLimit, exponent * 10 + static_cast<std::int32_t>(d));
+      }
+      if (negativeExponent) exponent = -exponent;
     }
-    for (unsigned d = digitAt(p); d <= 9; d = digitAt(++p)) {
-      // Saturate rather than wrap, as the full scan does.
-      if (exponent < kExponentLimit)
-        exponent = std::min(kExponentLimit, exponent * 10 + static_cast<std::int32_t>(d));
-    }
-    if (negativeExponent) exponent = -exponent;
+    if (p != end && (*p == '!' || *p == '#')) ++p;
+    if (p != end && *p != ',') return false;
   }
-  if (p != end && (*p == '!' || *p == '#')) ++p;
-  if (p != end && *p != ',') return false;
   position = static_cast<std::size_t>(p - line.data());
 
   // No significant digit: +0 whatever the sign and the exponent say.
@@ -654,8 +662,13 @@ Single readRadix(Cursor& cursor) {
 }  // namespace
 
 Single readNumber(std::string_view line, std::size_t& position) {
+  // The scan keeps its own copy of the position, which the compiler can hold in a register.
   Single value;
-  if (readCommonDecimal(line, position, value)) return value;
+  std::size_t end = position;
+  if (readCommonDecimal(line, end, value)) {
+    position = end;
+    return value;
+  }
   return readNumberFully(line, position, Road::Shortest);
 }
 
