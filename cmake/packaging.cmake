@@ -99,8 +99,9 @@ if(BUILD_TESTING AND NOT QUENTALE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
   set_tests_properties(packaging PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
 
-# The manual page: lint clean in mandoc and groff, 80 columns wide, its example true.
-if(BUILD_TESTING AND NOT QUENTALE_SANITIZE)
+# The manual page: lint clean in mandoc and groff, 80 columns wide, its example true (a
+# native check: the same page serves every processor).
+if(BUILD_TESTING AND NOT QUENTALE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME manual_page
            COMMAND sh ${PROJECT_SOURCE_DIR}/tests/docs/manual_page_test.sh
                    ${PROJECT_SOURCE_DIR}/docs/quentale.1 $<TARGET_FILE:quentale>)

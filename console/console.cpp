@@ -6,7 +6,7 @@
 
 namespace quentale {
 
-std::optional<Key> ShowingKeys::readKey() {
+std::optional<Key> ScreenFlushingKeys::readKey() {
   if (!keys_.keyWaiting()) screen_.flush();
   return keys_.readKey();
 }

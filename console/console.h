@@ -9,10 +9,11 @@
 
 namespace quentale {
 
-// Keys read for the console: whatever is to be seen is shown before every wait for one.
-class ShowingKeys : public KeySource {
+// Keys read for the console: before every wait for a key the screen is flushed, so that
+// whatever is to be seen is shown while the user types.
+class ScreenFlushingKeys : public KeySource {
  public:
-  ShowingKeys(KeySource& keys, Screen& screen) : keys_(keys), screen_(screen) {}
+  ScreenFlushingKeys(KeySource& keys, Screen& screen) : keys_(keys), screen_(screen) {}
   bool keyWaiting() override { return keys_.keyWaiting(); }
   std::optional<Key> readKey() override;
   void discardTypeAhead() override { keys_.discardTypeAhead(); }
@@ -64,7 +65,7 @@ class Console {
   std::string readPlainLine();
 
   Screen screen_;
-  ShowingKeys keys_;
+  ScreenFlushingKeys keys_;
   KeySource* promptKeys_;
   bool inputRedirected_;
   bool outputRedirected_;

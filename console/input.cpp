@@ -31,7 +31,7 @@ void inputValues(Console& console, std::string_view prompt, bool suppressQuestio
     screen.writeText(prompt);
     if (!suppressQuestionMark) screen.writeText("? ");
     std::string line = console.readLine();
-    if (!stayOnLine) screen.writeChar(13);
+    if (!stayOnLine) screen.writeChar(ControlCode::CarriageReturn);
 
     bool accepted = false;
     std::uint16_t refusal = 0;
@@ -45,12 +45,12 @@ void inputValues(Console& console, std::string_view prompt, bool suppressQuestio
       return;
     }
     if (refusal != 0) {
-      screen.writeChar(13);
+      screen.writeChar(ControlCode::CarriageReturn);
       screen.writeText(lookupMessage(refusal));
     }
-    screen.writeChar(13);
+    screen.writeChar(ControlCode::CarriageReturn);
     screen.writeText(lookupMessage(message::kRedoFromStart));
-    screen.writeChar(13);
+    screen.writeChar(ControlCode::CarriageReturn);
   }
 }
 

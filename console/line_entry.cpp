@@ -144,11 +144,11 @@ std::string LineEditor::readLine() {
   line_ = InputLine{};
   batchSize_ = 0;
   screenIndex_ = 0;
-  settle();  // the prompt may have filled its row
+  moveOffRowEnd();  // the prompt may have filled its row
   // Keys typed before line entry began are read and handled here like any other.
   for (;;) {
     if (batchSize_ > 0 && !keys_.keyWaiting()) applyBatch();
-    view_.showCursor(line_.insertMode ? CursorShape::Insert : CursorShape::Normal);
+    view_.showCursor(line_.insertMode ? CursorShape::Block : CursorShape::Underline);
     std::optional<Key> key = keys_.readKey();
     view_.hideCursor();
     if (!key) endOfInput();
@@ -301,13 +301,13 @@ void LineEditor::redraw(int firstChanged, int oldLength, int newCursor) {
   screenIndex_ = std::max(line_.length, oldLength);
   line_.cursor = newCursor;
   moveScreenTo(newCursor);
-  settle();
+  moveOffRowEnd();
 }
 
 void LineEditor::moveCursor(int index) {
   line_.cursor = index;
   moveScreenTo(index);
-  settle();
+  moveOffRowEnd();
 }
 
 // A step left is a step of the view; a step right writes the character under the cursor
@@ -321,7 +321,7 @@ void LineEditor::moveScreenTo(int index) {
 // The cursor must show on a real cell. Just past the last column it stands before the
 // cell of its index at column 1 of the next row: writing what belongs in that cell (a blank
 // past the end of the line) wraps, scrolling if need be, and a step back lands on it.
-void LineEditor::settle() {
+void LineEditor::moveOffRowEnd() {
   if (!view_.pastLineEnd()) return;
   const int index = line_.cursor;
   view_.writeSymbol(index < line_.length ? line_.text[index] : kBlank);

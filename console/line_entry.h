@@ -87,7 +87,7 @@ class LineEditor {
   void redraw(int firstChanged, int oldLength, int newCursor);
   void moveCursor(int index);
   void moveScreenTo(int index);
-  void settle();
+  void moveOffRowEnd();
   void writeRest();
   void finish();
   [[noreturn]] void endOfInput();

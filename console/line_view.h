@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/screen_position.h"
+#include "platform/frame.h"
 
 namespace quentale {
 

@@ -13,9 +13,9 @@ void printItem(Screen& screen, std::string_view item, PrintTerminator terminator
   // An item of 256 characters or more never counts as fitting.
   const bool fits =
       item.size() < 256 && static_cast<int>(item.size()) <= screen.lineWidth() - column;
-  if (!fits && column > 0) screen.writeChar(13);
+  if (!fits && column > 0) screen.writeChar(ControlCode::CarriageReturn);
   screen.writeText(item);
-  if (terminator == PrintTerminator::EndOfStatement) screen.writeChar(13);
+  if (terminator == PrintTerminator::EndOfStatement) screen.writeChar(ControlCode::CarriageReturn);
 }
 
 }  // namespace

@@ -1,44 +1,43 @@
-// The character writer, colours, clearing and scrolling of the console's screen.
+// The character writer and its control codes, colours, clearing, and the screen's start and
+// end.
 #include "console/screen.h"
-
-#include <string>
-#include <utility>
 
 #include "console/code_sites.h"
 #include "errors/run_time_error.h"
 
 namespace quentale {
+namespace {
+
+// The cursor never rests on the function-key row: the text area moves up to make room.
+ScreenPosition cursorInTextArea(ScreenGeometry geometry, ScreenPosition cursor) {
+  if (cursor.row >= geometry.height) cursor.row = geometry.height - 1;
+  return cursor;
+}
+
+}  // namespace
 
 Screen::Screen(ByteOutput& output, bool outputRedirected, ScreenGeometry geometry,
                ScreenPosition cursorAtStart)
     : output_(output),
-      outputRedirected_(outputRedirected),
-      geometry_(geometry),
-      cells_(static_cast<std::size_t>(geometry.width * geometry.height)),
-      cursor_(cursorAtStart) {
-  // The cursor never rests on the function-key row: the text area moves up to make room.
-  if (cursor_.row >= geometry_.height) {
-    cursor_.row = textRows();
-    scrollAtStart_ = true;
-  }
+      grid_(geometry, cursorInTextArea(geometry, cursorAtStart)),
+      scrollAtStart_(cursorAtStart.row >= geometry.height) {
+  if (outputRedirected) redirected_.emplace(output);
 }
 
-Cell& Screen::at(int row, int column) {
-  return cells_[static_cast<std::size_t>((row - 1) * geometry_.width + (column - 1))];
+void Screen::attachDisplay(Display* display) {
+  display_ = display;
+  grid_.attachDisplay(display);  // which shows the grid's scrolls as they happen
 }
 
-const Cell& Screen::cell(int row, int column) const {
-  return cells_[static_cast<std::size_t>((row - 1) * geometry_.width + (column - 1))];
-}
-
-void Screen::prepare() {
-  if (started_) return;
-  if (scrollAtStart_) scrollTextArea();
-  started_ = true;
+// The screen is taken as it was found until an operation touches it.
+void Screen::startOnFirstUse() {
+  if (use_ != Use::NotStarted) return;
+  if (scrollAtStart_) grid_.scrollTextArea();
+  use_ = Use::Started;
 }
 
 void Screen::setColors(std::initializer_list<std::optional<int>> arguments) {
-  prepare();
+  startOnFirstUse();
   if (arguments.size() == 0 || arguments.size() > 3)
     raiseRunTimeError(error_code::kIllegalFunctionCall, console_site::kSetColors);
   const int limits[] = {31, 15, 15};
@@ -56,32 +55,16 @@ void Screen::setColors(std::initializer_list<std::optional<int>> arguments) {
   background_ = values[1];
   border_ = values[2];
   // Foreground 16-31 is colour foreground-16, blinking; background 8-15 shows as background-8.
-  attribute_ = static_cast<std::uint8_t>((foreground_ >= 16 ? 0x80 : 0) | (background_ % 8) << 4 |
-                                         (foreground_ % 16));
-}
-
-void Screen::fillRow(int row) {
-  for (int column = 1; column <= geometry_.width; ++column) at(row, column) = Cell{' ', attribute_};
+  grid_.setAttribute(static_cast<std::uint8_t>((foreground_ >= 16 ? 0x80 : 0) |
+                                               (background_ % 8) << 4 | (foreground_ % 16)));
 }
 
 void Screen::clearScreen() {
-  prepare();
-  for (int row = 1; row <= textRows(); ++row) fillRow(row);
+  startOnFirstUse();
+  for (int row = 1; row <= grid_.textRows(); ++row) grid_.fillRow(row);
   drawFunctionKeyRow();
-  cursor_ = {1, 1};
-  if (display_) display_->cleared(frame(), attribute_);
-}
-
-void Screen::drawFunctionKeyRow() {
-  int row = geometry_.height;
-  fillRow(row);
-  if (!functionKeyRow_) return;
-  // Eight cells per key: its number, its (empty) label padded, one blank.
-  for (int key = 1; key <= geometry_.width / 8; ++key) {
-    std::string number = std::to_string(key);
-    int column = (key - 1) * 8 + 1;
-    for (char digit : number) at(row, column++).code = static_cast<std::uint8_t>(digit);
-  }
+  grid_.moveTo({1, 1});
+  if (display_) display_->cleared(frame(), grid_.attribute());
 }
 
 void Screen::toggleFunctionKeyRow() {
@@ -89,85 +72,49 @@ void Screen::toggleFunctionKeyRow() {
   drawFunctionKeyRow();
 }
 
-void Screen::scrollTextArea() {
-  // The display scrolls what it shows, so it must show everything up to here first.
-  if (display_) display_->present(frame());
-  for (int row = 1; row < textRows(); ++row)
-    for (int column = 1; column <= geometry_.width; ++column) at(row, column) = at(row + 1, column);
-  fillRow(textRows());
-  if (display_) display_->scrolled(frame(), attribute_);
-}
-
-// "We wait once on the right-hand side": a character in the last column leaves the cursor
-// at width + 1, and the wrap happens only when the next character arrives.
-void Screen::lineEnd() {
-  cursor_.column = 1;
-  if (cursor_.row >= textRows()) {
-    cursor_.row = textRows();
-    scrollTextArea();
-  } else {
-    ++cursor_.row;
-  }
-}
-
-void Screen::putPrintable(std::uint8_t code) {
-  if (cursor_.column > geometry_.width) lineEnd();
-  at(cursor_.row, cursor_.column) = Cell{code, attribute_};
-  ++cursor_.column;
-}
-
 void Screen::writeChar(std::uint8_t code) {
-  if (outputRedirected_) {
-    if (std::exchange(lineEndShown_, false) && (code == 10 || code == 13)) return;
-    if (code == 10 || code == 13) {
-      output_.write("\r\n");
-    } else {
-      output_.write(std::string_view(reinterpret_cast<const char*>(&code), 1));
-    }
-    outputColumn_ = (code >= 10 && code <= 13) ? 1 : outputColumn_ + 1;
+  if (redirected_) {
+    redirected_->writeChar(code);
     return;
   }
-  prepare();
+  startOnFirstUse();
+  actOn(static_cast<ControlCode>(code));
+}
+
+// A code that is no control code is put into its cell.
+void Screen::actOn(ControlCode code) {
   switch (code) {
-    case 7:
+    case ControlCode::Bell:
       ringBell();
       return;
-    case 9:
-      do putPrintable(' ');
-      while ((cursor_.column - 1) % 8 != 0);
+    case ControlCode::Tab:
+      do grid_.put(' ');
+      while ((grid_.cursor().column - 1) % 8 != 0);
       return;
-    case 10:
-    case 13:
-      lineEnd();
+    case ControlCode::LineFeed:
+    case ControlCode::CarriageReturn:
+      grid_.lineEnd();
       return;
-    case 11:
-      cursor_ = {1, 1};
+    case ControlCode::Home:
+      grid_.moveTo({1, 1});
       return;
-    case 12:
+    case ControlCode::FormFeed:
       clearScreen();
       return;
-    case 28:
-      if (cursor_.column < geometry_.width)
-        ++cursor_.column;
-      else if (cursor_.row < textRows())
-        cursor_ = {cursor_.row + 1, 1};
+    case ControlCode::CursorRight:
+      grid_.stepRight();
       return;
-    case 29:
-      if (cursor_.column > 1)
-        --cursor_.column;
-      else if (cursor_.row > 1)
-        cursor_ = {cursor_.row - 1, geometry_.width};
+    case ControlCode::CursorLeft:
+      grid_.stepLeft();
       return;
-    case 30:
-      if (cursor_.row > 1) --cursor_.row;
+    case ControlCode::CursorUp:
+      grid_.stepUp();
       return;
-    case 31:
-      if (cursor_.row < textRows()) ++cursor_.row;
-      return;
-    default:
-      putPrintable(code);
+    case ControlCode::CursorDown:
+      grid_.stepDown();
       return;
   }
+  grid_.put(static_cast<std::uint8_t>(code));
 }
 
 void Screen::writeText(std::string_view text) {
@@ -175,45 +122,34 @@ void Screen::writeText(std::string_view text) {
 }
 
 int Screen::cursorColumn() const {
-  return outputRedirected_ ? outputColumn_ - 1 : cursor_.column - 1;
+  return redirected_ ? redirected_->columnsUsed() : grid_.cursor().column - 1;
 }
 
 void Screen::writeStraight(std::string_view text) {
-  if (outputRedirected_) {
-    lineEndShown_ = false;
-    output_.write(text);
+  if (redirected_) {
+    redirected_->writeStraight(text);
     return;
   }
   // Standard output is the screen: the text goes into the cells as the terminal would
   // show it, so the console's cursor follows it, wrap included.
-  prepare();
+  startOnFirstUse();
   for (char c : text) {
-    if (c == '\r')
-      cursor_.column = 1;
-    else if (c == '\n') {
-      int column = cursor_.column;
-      lineEnd();
-      cursor_.column = column > geometry_.width ? geometry_.width : column;
-    } else
-      putPrintable(static_cast<std::uint8_t>(c));
+    if (c == '\r') {
+      grid_.moveTo({grid_.cursor().row, 1});
+    } else if (c == '\n') {
+      const int column = grid_.pastLineEnd() ? grid_.width() : grid_.cursor().column;
+      grid_.lineEnd();
+      grid_.moveTo({grid_.cursor().row, column});
+    } else {
+      grid_.put(static_cast<std::uint8_t>(c));
+    }
   }
 }
 
-Frame Screen::frame() const {
-  Frame view;
-  view.width = geometry_.width;
-  view.height = geometry_.height;
-  view.cells = cells_.data();
-  view.cursorRow = cursor_.row;
-  view.cursorColumn = cursor_.column > geometry_.width ? geometry_.width : cursor_.column;
-  view.cursor = visibility_;
-  return view;
-}
-
 void Screen::flush() {
-  // Before the screen is prepared there is nothing of the program's to show, and once it
+  // Before the screen is started there is nothing of the program's to show, and once it
   // is handed back the terminal belongs to the shell again.
-  if (display_ && started_ && !ended_) {
+  if (shown()) {
     display_->present(frame());
     display_->flush();
   }
@@ -221,56 +157,39 @@ void Screen::flush() {
 }
 
 void Screen::repaint() {
-  if (display_ && started_ && !ended_) {
+  if (shown()) {
     display_->repaint(frame());
     display_->flush();
   }
 }
 
 void Screen::endEchoedLine() {
-  prepare();
-  lineEnd();
+  startOnFirstUse();
+  grid_.lineEnd();
 }
 
 void Screen::lineEndShown() {
-  lineEndShown_ = true;
-  outputColumn_ = 1;
+  if (redirected_) redirected_->lineEndShown();
 }
 
 void Screen::writeSymbol(std::uint8_t code) {
-  prepare();
-  putPrintable(code);
-}
-
-void Screen::stepLeft() {
-  if (cursor_.column > 1)
-    --cursor_.column;
-  else if (cursor_.row > 1)
-    cursor_ = {cursor_.row - 1, geometry_.width};
-}
-
-void Screen::moveTo(ScreenPosition position) {
-  cursor_ = position;
-}
-
-void Screen::showCursor(CursorShape shape) {
-  visibility_ = shape == CursorShape::Insert ? CursorVisibility::Insert : CursorVisibility::Normal;
+  startOnFirstUse();
+  grid_.put(code);
 }
 
 void Screen::ringBell() {
-  ++bells_;
   if (display_) display_->bell();
 }
 
 void Screen::restoreScreen() {
-  if (!started_) return;
+  if (use_ == Use::NotStarted) return;
   if (functionKeyRow_) {
     functionKeyRow_ = false;
     drawFunctionKeyRow();
   }
-  visibility_ = CursorVisibility::Normal;
+  grid_.showCursor(CursorShape::Underline);
   if (display_) display_->leave(frame());
-  ended_ = true;
+  use_ = Use::HandedBack;
   output_.flush();
 }
 

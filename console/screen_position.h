@@ -1,4 +1,4 @@
-// A place on the screen, and the two shapes of the cursor.
+// A place on the screen.
 #pragma once
 
 namespace quentale {
@@ -10,7 +10,5 @@ struct ScreenPosition {
   int column = 1;
   friend constexpr bool operator==(ScreenPosition, ScreenPosition) = default;
 };
-
-enum class CursorShape { Normal, Insert };  // thin underline; lower-half block
 
 }  // namespace quentale

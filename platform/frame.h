@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace quentale {
 
@@ -14,7 +15,9 @@ struct Cell {
   friend constexpr bool operator==(Cell, Cell) = default;
 };
 
-enum class CursorVisibility { Hidden, Normal, Insert };  // normal: underline; insert: block
+// The shapes of the cursor while it is shown: overwrite mode's thin underline, and insert
+// mode's block. Terminals offer no block over half the cell, so the block fills the cell.
+enum class CursorShape { Underline, Block };
 
 // A view of the whole screen. `cells` holds width * height cells, row by row from the top.
 // The cursor is 1-based; its column is at most `width` (a full line shows it on the last
@@ -25,7 +28,7 @@ struct Frame {
   const Cell* cells = nullptr;
   int cursorRow = 1;
   int cursorColumn = 1;
-  CursorVisibility cursor = CursorVisibility::Hidden;
+  std::optional<CursorShape> cursorShape;  // none while the cursor is hidden
 
   const Cell& at(int row, int column) const { return cells[(row - 1) * width + (column - 1)]; }
 };

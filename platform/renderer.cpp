@@ -309,13 +309,13 @@ void Renderer::drawCells(const Frame& frame) {
 void Renderer::placeCursor(const Frame& frame) {
   Position cursor = cursorOnTerminal(frame);
   moveTo(cursor.row, cursor.column);
-  if (frame.cursor == CursorVisibility::Hidden) {
+  if (!frame.cursorShape) {
     if (visibility_ != Visibility::Hidden) held_ += kCsi + std::string("?25l");
     visibility_ = Visibility::Hidden;
     return;
   }
-  Shape wanted = frame.cursor == CursorVisibility::Insert ? Shape::Block : Shape::Underline;
-  if (shape_ != wanted) held_ += kCsi + std::string(wanted == Shape::Block ? "1 q" : "3 q");
+  const CursorShape wanted = *frame.cursorShape;
+  if (shape_ != wanted) held_ += kCsi + std::string(wanted == CursorShape::Block ? "1 q" : "3 q");
   shape_ = wanted;
   if (visibility_ != Visibility::Shown) held_ += kCsi + std::string("?25h");
   visibility_ = Visibility::Shown;
@@ -324,7 +324,7 @@ void Renderer::placeCursor(const Frame& frame) {
 void Renderer::present(const Frame& frame) {
   adopt(frame);
   // A cursor that is to disappear goes before the drawing, not after it.
-  if (frame.cursor == CursorVisibility::Hidden && visibility_ != Visibility::Hidden) {
+  if (!frame.cursorShape && visibility_ != Visibility::Hidden) {
     held_ += kCsi + std::string("?25l");
     visibility_ = Visibility::Hidden;
   }
@@ -362,7 +362,6 @@ void Renderer::bell() {
 void Renderer::flush() {
   if (!held_.empty()) {
     terminal_.write(held_);
-    bytesSent_ += held_.size();
     held_.clear();
   }
   terminal_.flush();
@@ -374,7 +373,7 @@ void Renderer::repaint(const Frame& frame) {
   attribute_.reset();
   regionBottom_ = kRegionUnknown;
   visibility_ = Visibility::Unknown;
-  shape_ = Shape::Unknown;
+  shape_.reset();
   modesSet_ = false;
   eraseDisplay(eraseAttribute_);
   present(frame);
@@ -390,7 +389,7 @@ void Renderer::leave(const Frame& frame) {
   Position cursor = cursorOnTerminal(frame);
   cursor_ = {true, cursor.row, cursor.column, false};
   visibility_ = Visibility::Shown;
-  shape_ = Shape::Default;
+  shape_.reset();  // DECSCUSR 0: the terminal's default
   flush();
 }
 

@@ -81,11 +81,9 @@ class Renderer : public Display {
 
   // The terminal's size changed (after a resize; a repaint must follow).
   void setTerminalSize(int rows, int columns);
-  std::uint64_t bytesSent() const { return bytesSent_; }
 
  private:
   enum class Visibility { Unknown, Hidden, Shown };
-  enum class Shape { Unknown, Default, Underline, Block };
 
   // Where the terminal's cursor is. Writing the terminal's last column leaves it there with a
   // wrap pending: the next character would go to the next row first, and terminals differ in
@@ -137,7 +135,6 @@ class Renderer : public Display {
   RendererOptions options_;
   std::string_view glyphs_[256];
   std::string held_;  // everything sent at the next flush
-  std::uint64_t bytesSent_ = 0;
 
   // What the terminal shows, as far as it is known. Invariant: once the bytes held are
   // sent, `front_` (when `frontKnown_`) holds exactly the cells the terminal shows in its
@@ -155,7 +152,9 @@ class Renderer : public Display {
   static constexpr int kWholeScreen = INT_MAX;
   int regionBottom_ = kRegionUnknown;
   Visibility visibility_ = Visibility::Unknown;
-  Shape shape_ = Shape::Unknown;
+  // The shape the terminal gives its cursor; none when unknown, or when it is the
+  // terminal's own default, which may be either.
+  std::optional<CursorShape> shape_;
   bool modesSet_ = false;
   std::uint8_t eraseAttribute_ = 0x07;  // the colours of the last clear or scroll
 };

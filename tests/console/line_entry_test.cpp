@@ -386,8 +386,8 @@ TEST_F(LineEntryTest, InsertModeIsOffAtTheStartAndAfterCursorMoves) {
 TEST_F(LineEntryTest, TheCursorShapeFollowsTheMode) {
   keys.press(KeyName::Insert).press(Key::character(18)).press(kEnter);
   read();
-  EXPECT_EQ(view.shapes, (std::vector<CursorShape>{CursorShape::Normal, CursorShape::Insert,
-                                                   CursorShape::Normal}));
+  EXPECT_EQ(view.shapes, (std::vector<CursorShape>{CursorShape::Underline, CursorShape::Block,
+                                                   CursorShape::Underline}));
 }
 
 TEST_F(LineEntryTest, EscapeClearsTheCellsAndTheText) {

@@ -11,6 +11,19 @@
 namespace quentale {
 namespace {
 
+// Records what the screen asks of its display.
+class RecordingDisplay : public Display {
+ public:
+  void present(const Frame&) override { calls += "present "; }
+  void cleared(const Frame&, std::uint8_t) override { calls += "cleared "; }
+  void scrolled(const Frame&, std::uint8_t) override { calls += "scrolled "; }
+  void bell() override { calls += "bell "; }
+  void flush() override { calls += "flush "; }
+  void repaint(const Frame&) override { calls += "repaint "; }
+  void leave(const Frame&) override { calls += "leave "; }
+  std::string calls;
+};
+
 class ScreenTest : public ::testing::Test {
  protected:
   ScreenTest() : screen(output, false) {
@@ -73,6 +86,8 @@ TEST_F(ScreenTest, TabStopsEveryEightColumns) {
 }
 
 TEST_F(ScreenTest, ControlCodesActOrShowTheirSymbols) {
+  RecordingDisplay display;
+  screen.attachDisplay(&display);
   screen.moveTo({5, 10});
   screen.writeChar(8);  // a symbol: shown, and the cursor advances
   EXPECT_EQ(screen.cell(5, 10).code, 8);
@@ -98,7 +113,7 @@ TEST_F(ScreenTest, ControlCodesActOrShowTheirSymbols) {
 
   write("abc");
   screen.writeChar(7);
-  EXPECT_EQ(screen.bellCount(), 1);
+  EXPECT_EQ(display.calls, "bell ");  // the bell alone: none of the moves scrolled
   EXPECT_EQ(screen.position(), (ScreenPosition{1, 4}));
   screen.writeChar(12);
   EXPECT_EQ(row(1), "");
@@ -183,31 +198,12 @@ TEST(ScreenStart, ACursorFoundOnTheLastRowMovesUpOneRow) {
   EXPECT_TRUE(screen.started());
 }
 
-}  // namespace
-}  // namespace quentale
-
-namespace quentale {
-namespace {
-
-// Records what the screen asks of its display.
-class RecordingDisplay : public Display {
- public:
-  void present(const Frame&) override { calls += "present "; }
-  void cleared(const Frame&, std::uint8_t) override { calls += "cleared "; }
-  void scrolled(const Frame&, std::uint8_t) override { calls += "scrolled "; }
-  void bell() override { calls += "bell "; }
-  void flush() override { calls += "flush "; }
-  void repaint(const Frame&) override { calls += "repaint "; }
-  void leave(const Frame&) override { calls += "leave "; }
-  std::string calls;
-};
-
 TEST(ScreenDisplay, NothingIsShownOnceTheScreenIsHandedBack) {
   MemoryOutput output;
   RecordingDisplay display;
   Screen screen(output, false);
   screen.attachDisplay(&display);
-  screen.flush();  // not prepared yet: nothing of the program's to show
+  screen.flush();  // not started yet: nothing of the program's to show
   screen.setColors({15, 4});
   screen.clearScreen();
   screen.writeText("x");

@@ -492,13 +492,17 @@ std::string differences(const TerminalModel& terminal, const Frame& frame, bool 
         << cursorColumn << "\n";
   bool underline = terminal.cursorShape == 3 || terminal.cursorShape == 4;
   bool block = terminal.cursorShape == 1 || terminal.cursorShape == 2;
-  bool cursorRight = frame.cursor == CursorVisibility::Hidden ? !terminal.cursorVisible
-                     : frame.cursor == CursorVisibility::Normal
+  bool cursorRight = !frame.cursorShape ? !terminal.cursorVisible
+                     : frame.cursorShape == CursorShape::Underline
                          ? terminal.cursorVisible && underline
                          : terminal.cursorVisible && block;
   if (!cursorRight)
     out << "cursor " << (terminal.cursorVisible ? "shown" : "hidden") << " in shape "
-        << terminal.cursorShape << ", wants " << static_cast<int>(frame.cursor) << "\n";
+        << terminal.cursorShape << ", wants "
+        << (!frame.cursorShape                            ? "hidden"
+            : frame.cursorShape == CursorShape::Underline ? "underline"
+                                                          : "block")
+        << "\n";
   return out.str();
 }
 
@@ -522,7 +526,7 @@ class Stage {
     view.cells = cells.data();
     view.cursorRow = row;
     view.cursorColumn = std::min(column, width);
-    view.cursor = cursor;
+    view.cursorShape = cursor;
     return view;
   }
   Cell& at(int r, int c) { return cells[static_cast<std::size_t>((r - 1) * width + c - 1)]; }
@@ -617,7 +621,7 @@ class Stage {
   std::vector<Cell> cells;
   int row = 1;
   int column = 1;  // width + 1: the line is full, the next character wraps first
-  CursorVisibility cursor = CursorVisibility::Hidden;
+  std::optional<CursorShape> cursor;
   std::vector<int> margins;  // the background beyond the frame, per row, once known
   std::uint8_t lastErase = 0x07;
 };
@@ -661,7 +665,9 @@ TEST_P(RandomSession, TheTerminalShowsTheFrameAfterEveryFlush) {
     } else if (pick < 52) {
       stage.moveCursor(uniform(1, stage.height), uniform(1, stage.width + 1));
     } else if (pick < 57) {
-      stage.cursor = static_cast<CursorVisibility>(uniform(0, 2));
+      const std::optional<CursorShape> cursors[] = {std::nullopt, CursorShape::Underline,
+                                                    CursorShape::Block};
+      stage.cursor = cursors[uniform(0, 2)];
     } else if (pick < 62) {
       if (uniform(0, 1) == 0) stage.row = stage.height - 1;
       stage.lineEnd(attribute);
@@ -700,7 +706,6 @@ TEST_P(RandomSession, TheTerminalShowsTheFrameAfterEveryFlush) {
   }
   stage.renderer.leave(stage.frame());
   EXPECT_EQ(cellDifferences(stage.terminal, stage.frame(), session.options.utf8), "");
-  EXPECT_EQ(stage.renderer.bytesSent(), stage.terminal.received.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -730,7 +735,7 @@ class Answering : public testing::Test {
     stage.write("  Q U E N T A L E", 0x4F);
     stage.moveCursor(13, 1);
     stage.write("Input? 12", 0x4F);
-    stage.cursor = CursorVisibility::Normal;
+    stage.cursor = CursorShape::Underline;
     stage.flush();
     ASSERT_EQ(differences(stage.terminal, stage.frame(), true), "");
   }
@@ -763,11 +768,11 @@ TEST_F(Answering, EditsSendOnlyTheChange) {
        },
        "\bx2\b"},
       {"the insert mode changes the cursor's shape only",
-       [](Stage& s) { s.cursor = CursorVisibility::Insert; }, "\x1b[1 q"},
-      {"hiding the cursor", [](Stage& s) { s.cursor = CursorVisibility::Hidden; }, "\x1b[?25l"},
+       [](Stage& s) { s.cursor = CursorShape::Block; }, "\x1b[1 q"},
+      {"hiding the cursor", [](Stage& s) { s.cursor = std::nullopt; }, "\x1b[?25l"},
       {"a cursor to be hidden goes before the drawing",
        [](Stage& s) {
-         s.cursor = CursorVisibility::Hidden;
+         s.cursor = std::nullopt;
          s.write("3", 0x4F);
        },
        "\x1b[?25l3"},
@@ -1032,7 +1037,7 @@ TEST(Renderer, ASmallerTerminalShowsAWindowThatHoldsTheCursor) {
     stage.write("Copyright (C) 1988 by Marguerite Quentin.", 0x4F);
     stage.moveCursor(13, 1);
     stage.write(question + "22000", 0x4F);
-    stage.cursor = CursorVisibility::Normal;
+    stage.cursor = CursorShape::Underline;
     stage.flush();
 
     stage.resizeTerminal(size.columns, size.rows);
@@ -1073,7 +1078,7 @@ TEST(Renderer, ASmallerTerminalShowsAWindowThatHoldsTheCursor) {
         {"the cursor up above the window's rows",
          [](Stage& s) {
            s.moveCursor(3, 60);
-           s.cursor = CursorVisibility::Insert;
+           s.cursor = CursorShape::Block;
          }},
     };
     for (const Step& step : steps) {
@@ -1095,7 +1100,7 @@ TEST(Renderer, ASmallerTerminalShowsAWindowThatHoldsTheCursor) {
 TEST_F(Answering, LeavingHandsTheTerminalBack) {
   stage.at(25, 1) = Cell{'9', 0x4F};  // a change made just before the end is shown too
   stage.moveCursor(20, 1);
-  stage.cursor = CursorVisibility::Normal;
+  stage.cursor = CursorShape::Underline;
   std::size_t before = stage.terminal.received.size();
   stage.renderer.leave(stage.frame());
   std::string sent = stage.terminal.received.substr(before);
@@ -1126,7 +1131,7 @@ TEST(Renderer, LeavingASmallerTerminalPutsTheCursorInsideIt) {
   stage.write("Hit any key to return to system", 0x4F);
   stage.flush();
   stage.moveCursor(24, 1);
-  stage.cursor = CursorVisibility::Normal;
+  stage.cursor = CursorShape::Underline;
   stage.renderer.leave(stage.frame());
   EXPECT_EQ(cellDifferences(stage.terminal, stage.frame(), true), "");
   EXPECT_EQ(stage.terminal.top, 1);

@@ -11,7 +11,11 @@ root=$(cd "$here/../.." && pwd)
 mkdir -p "$out"
 # A node that is not Debian's own does not see the modules emscripten's tools need.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+# The version, from the one place that holds it.
+version=$(sed -n 's/^project(quentale VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+[ -n "$version" ] || { echo "wasm check: no project version in CMakeLists.txt" >&2; exit 1; }
 em++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -fexceptions -I"$root" \
+  -DQUENTALE_VERSION="\"$version\"" \
   -sNODERAWFS=1 -sSINGLE_FILE=1 --js-library "$here/node_streams.js" \
   "$root"/arithmetic/*.cpp "$root"/console/*.cpp "$root"/calculator/*.cpp \
   "$root"/errors/*.cpp "$root"/platform/*.cpp -o "$out/quentale.js"

@@ -1,0 +1,32 @@
+// Where the character writer sends the dialogue while standard output is not the screen: each
+// character as its byte, each line end as CR LF, with no wrapping of its own. Control codes
+// are sent, not acted on; the output column counts the characters of the line.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/byte_streams.h"
+
+namespace quentale {
+
+class RedirectedOutput {
+ public:
+  explicit RedirectedOutput(ByteOutput& output) : output_(output) {}
+
+  void writeChar(std::uint8_t code);
+  // Text written straight to the output (reports, the key prompt, "*Break*").
+  void writeStraight(std::string_view text);
+  // The output has already been given the line end of an answer (the terminal that shows
+  // plain lines echoed it), so the next line end is not written again.
+  void lineEndShown();
+  // Characters written on the current line: the output column minus 1.
+  int columnsUsed() const { return column_ - 1; }
+
+ private:
+  ByteOutput& output_;
+  int column_ = 1;  // the output column, 1-based
+  bool lineEndShown_ = false;
+};
+
+}  // namespace quentale
