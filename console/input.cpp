@@ -25,8 +25,9 @@ void inputValues(Console& console, std::string_view prompt, bool suppressQuestio
   std::array<Single, kHeldValues> held;
   std::vector<Single> manyHeld;
   if (targets.size() > held.size()) manyHeld.resize(targets.size());
-  const std::span<Single> values =
-      manyHeld.empty() ? std::span<Single>(held).first(targets.size()) : std::span<Single>(manyHeld);
+  const std::span<Single> values = manyHeld.empty()
+                                      ? std::span<Single>(held).first(targets.size())
+                                      : std::span<Single>(manyHeld);
   for (;;) {
     screen.writeText(prompt);
     if (!suppressQuestionMark) screen.writeText("? ");

@@ -1,6 +1,8 @@
 // The number reader of the input statement: scans one number of an answer (decimal or
 // radix form, with its type suffix) and converts it to a Single exactly as this program
-// always has, including its 18-digit truncation and its double rounding.
+// always has, including its 18-digit truncation and its double rounding. Common answers
+// take shorter roads (a tight scan, whole numbers directly, one product by a power of ten)
+// wherever those give the same Single as the products.
 #include "console/number_reader.h"
 
 #include <algorithm>
@@ -301,7 +303,9 @@ inline std::uint64_t roundedShift(std::uint64_t significand, int dropped) {
   const std::uint64_t kept = significand >> dropped;
   const std::uint64_t rest = significand & ((std::uint64_t{1} << dropped) - 1);
   const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
-  return kept + ((static_cast<std::uint64_t>(rest > half) | (static_cast<std::uint64_t>(rest == half) & kept)) & 1);
+  const auto up = static_cast<std::uint64_t>(rest > half) |
+                  (static_cast<std::uint64_t>(rest == half) & kept);
+  return kept + (up & 1);
 }
 
 // The Single of a positive value, rounded once from its 64 bits as storeSingle rounds
@@ -424,7 +428,8 @@ inline bool nearbyPowerBits(std::uint64_t n, std::int64_t q, std::uint32_t& bits
 inline bool shortRoadBits(std::uint64_t digits, std::int64_t count, std::int64_t places,
                           std::uint32_t& bits) {
   if (places <= 0 && count - places <= 15) {
-    bits = wholeNumberBits(places == 0 ? digits : digits * kIntegerPowersOfTen[-places]);
+    const auto zeros = static_cast<std::size_t>(-places);
+    bits = wholeNumberBits(places == 0 ? digits : digits * kIntegerPowersOfTen[zeros]);
     return true;
   }
   return nearbyPowerBits(digits, -places, bits);
@@ -435,7 +440,8 @@ inline bool shortRoadBits(std::uint64_t digits, std::int64_t count, std::int64_t
 // overflows; raises Overflow beyond binary64.
 std::optional<std::uint32_t> productBits(const DecimalText& text) {
   // M, with 10^17 <= M < 10^18: the kept digits padded with zeros to 18.
-  const std::uint64_t mantissa = text.keptDigits * kIntegerPowersOfTen[kKeptDigits - text.keptCount];
+  const std::uint64_t mantissa =
+      text.keptDigits * kIntegerPowersOfTen[static_cast<std::size_t>(kKeptDigits - text.keptCount)];
   std::int64_t scale = std::int64_t{text.exponent} + text.pointExponent - kKeptDigits;
   scale = std::clamp(scale, kLowestScale, kHighestScale);
 
@@ -501,7 +507,8 @@ enum class Road { Shortest, Products };
 // line or a comma. Anything else (a blank, a "%" or "&" suffix, a second point, more
 // digits) is left to the full scan: false, with `position` as it was. The scan's state
 // stays in locals, so that the compiler can keep it all in registers.
-[[gnu::always_inline]] inline bool readCommonDecimal(std::string_view line, std::size_t& position, Single& value) {
+[[gnu::always_inline]] inline bool readCommonDecimal(std::string_view line, std::size_t& position,
+                                                     Single& value) {
   const char* p = line.data() + position;
   const char* const end = line.data() + line.size();
   // The digit's value, or above 9 for any other character and for the end.

@@ -1,6 +1,8 @@
 // Fuzzes the number reader of the input statement: any answer text, for one to three
 // targets. Only a refusal, a list of finite values (no -0) or run-time error 6 or 13 may
-// come out, and converting the same text again gives the same outcome, bit for bit.
+// come out, and converting the same text again gives the same outcome, bit for bit. The
+// first number of the text read with every shortcut gives what the long road (the full
+// scan and the products) gives: the same bits or error, and the same end.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +54,24 @@ Outcome convert(std::string_view line, std::size_t count) {
   return outcome;
 }
 
+// One number read from the start of the line: its bits or its error, and its end.
+struct Reading {
+  std::uint32_t bits = 0;
+  std::uint16_t error = 0;
+  std::size_t end = 0;
+  friend bool operator==(const Reading&, const Reading&) = default;
+};
+
+Reading readFirst(Single (*reader)(std::string_view, std::size_t&), std::string_view line) {
+  Reading reading;
+  try {
+    reading.bits = reader(line, reading.end).bits();
+  } catch (const RunTimeError& error) {
+    reading = {0, error.code(), 0};
+  }
+  return reading;
+}
+
 }  // namespace
 }  // namespace quentale
 
@@ -66,5 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Nothing is reset in between, as when the input statement converts a line again after a
   // refusal: a sticky fault flag left behind would show here.
   if (!(convert(line, count) == first)) fail("a second conversion gave another outcome");
+  if (!(readFirst(readNumber, line) == readFirst(readNumberByProducts, line)))
+    fail("a shortcut read another number than the products");
   return 0;
 }

@@ -426,7 +426,8 @@ TEST_F(NumberReader, ShortRoadsMatchTheProductsNextToMidpoints) {
     float single = 0;
     std::memcpy(&single, &bits, sizeof single);
     const double below = static_cast<double>(single);
-    const double above = static_cast<double>(std::nextafter(single, std::numeric_limits<float>::infinity()));
+    const double above =
+        static_cast<double>(std::nextafter(single, std::numeric_limits<float>::infinity()));
     double near = below + (above - below) / 2;  // exact in binary64
     const int units = static_cast<int>(random.below(9)) - 4;
     for (int u = 0; u < (units < 0 ? -units : units); ++u)
