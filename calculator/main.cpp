@@ -13,7 +13,8 @@ int main(int argc, char* argv[]) {
   takeOverStandardStreams();  // before anything opens a descriptor
   try {
     // Before the start-up, so that the terminal is not touched at all.
-    std::span<const char* const> arguments(argv + (argc > 0), argc > 0 ? argc - 1 : 0);
+    std::span<const char* const> arguments(argv + (argc > 0),
+                                           static_cast<std::size_t>(argc > 0 ? argc - 1 : 0));
     if (auto reply = commandLineReply(arguments)) {
       FdOutput output(1);
       output.write(*reply);
@@ -32,6 +33,7 @@ int main(int argc, char* argv[]) {
     // travels here as an exception, and on its way out the console is torn down, which
     // hands the terminal back. Nothing of the dialogue's own ends (report, key prompt)
     // is tried, since its output would be lost as well.
-    return endAfterOutputFailure(failure);
+    reportOutputFailure(failure);
+    return kWriteErrorStatus;
   }
 }

@@ -47,11 +47,10 @@ void awaitKeyAtExit(Console& console) {
   screen.writeStraight(kLineEnd);
 }
 
-int reportFatalError(ByteOutput& output, std::uint16_t number) {
+void reportFatalError(ByteOutput& output, std::uint16_t number) {
   output.write(lookupMessage(message::kFatalPrefix));
   output.write(lookupMessage(number));
   output.flush();
-  return 255;
 }
 
 }  // namespace quentale

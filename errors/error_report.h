@@ -23,7 +23,7 @@ void writeErrorReport(Screen& screen, std::uint16_t code, ErrorLocation location
 void awaitKeyAtExit(Console& console);
 
 // The fatal form: CR LF "run-time error " and the message, which carries its own line
-// ends. Gives the exit status, 255.
-int reportFatalError(ByteOutput& output, std::uint16_t number);
+// ends. The exit status after it is kFatalStatus.
+void reportFatalError(ByteOutput& output, std::uint16_t number);
 
 }  // namespace quentale

@@ -1,4 +1,5 @@
-// The message table: every fixed message of the console services, by number.
+// The message table: every fixed message of the console services, by number. An error
+// code from 256 up is a message number of its own (error_code, beside the error value).
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,6 @@ inline constexpr std::uint16_t kHitAnyKey = 0x8007;
 inline constexpr std::uint16_t kIn = 0x8008;
 inline constexpr std::uint16_t kModule = 0x800B;
 inline constexpr std::uint16_t kAtAddress = 0x800C;
-inline constexpr std::uint16_t kBreak = 0x800D;
 inline constexpr std::uint16_t kLineNumberFragment = 0x9400;
 inline constexpr std::uint16_t kStartUpFailures = 0x9800;
 inline constexpr std::uint16_t kFatalPrefix = 0x9AFF;

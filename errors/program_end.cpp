@@ -12,14 +12,13 @@ void endProgram() {
   throw ProgramEnd{};
 }
 
-int finishProgram(Console& console, std::uint16_t currentError) {
+void finishProgram(Console& console, std::uint16_t currentError) {
   if (currentError < message::kStartUpFailures) {
     if (currentError != 0 && !console.inputRedirected() && !console.outputRedirected())
       awaitKeyAtExit(console);
     console.screen().restoreScreen();
   }
   console.screen().flush();
-  return 0;
 }
 
 int runToEnd(Console& console, const std::function<void()>& dialogue) {
@@ -34,10 +33,11 @@ int runToEnd(Console& console, const std::function<void()>& dialogue) {
     writeErrorReport(console.screen(), error.code(), error.location());
   } catch (const BreakRequest&) {
     console.keys().discardTypeAhead();
-    console.screen().writeStraight(lookupMessage(message::kBreak));
+    console.screen().writeStraight(lookupMessage(error_code::kBreak));
     currentError = error_code::kBreak;
   }
-  return finishProgram(console, currentError);
+  finishProgram(console, currentError);
+  return kEndStatus;
 }
 
 }  // namespace quentale

@@ -9,6 +9,11 @@
 
 namespace quentale {
 
+// The exit statuses of the program's own ends: the same after END, a reported run-time
+// error, a break and a start-up failure; another only after a fatal message.
+inline constexpr int kEndStatus = 0;
+inline constexpr int kFatalStatus = 255;
+
 // The program's END: nothing is written, the dialogue stays on the screen, status 0.
 [[noreturn]] void endProgram();
 
@@ -16,7 +21,8 @@ namespace quentale {
 // is the one place where run-time errors are reported. Gives the exit status.
 int runToEnd(Console& console, const std::function<void()>& dialogue);
 
-// The common end for `currentError` (0 after END, the error's code, 0x800D after a break).
-int finishProgram(Console& console, std::uint16_t currentError);
+// The common end for `currentError` (0 after END, the error's code, 0x800D after a break):
+// the key prompt when it is due, and the console put back.
+void finishProgram(Console& console, std::uint16_t currentError);
 
 }  // namespace quentale

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 #include <new>
-#include <stdexcept>
 
 #include "arithmetic/arithmetic_start.h"
 #include "console/redirected_keys.h"
@@ -19,11 +18,11 @@
 namespace quentale {
 namespace {
 
-// A start-up failure: CR LF, the text, CR LF; no key is awaited and the status is 0.
-int reportStartUpFailure(ByteOutput& output, std::uint16_t code) {
+// A start-up failure: CR LF, the text, CR LF; no key is awaited. The exit status after it
+// is kEndStatus.
+void reportStartUpFailure(ByteOutput& output, std::uint16_t code) {
   output.write(errorReportText(code, {}));
   output.flush();
-  return 0;
 }
 
 // Everything the console is made of, owned in one place and torn down in reverse.
@@ -60,11 +59,12 @@ ConsoleParts setUpPlainConsole(const ProcessStreams& process) {
 }
 
 ConsoleParts setUpConsole(const ProcessStreams& process) {
-  if ((!process.inputRedirected || !process.outputRedirected) && !terminalPlacesCursor())
-    return setUpPlainConsole(process);
+  const bool onTerminal = !process.inputRedirected || !process.outputRedirected;
+  if (onTerminal && !terminalPlacesCursor()) return setUpPlainConsole(process);
   ConsoleParts parts;
-  parts.terminal =
-      Terminal::open(!process.inputRedirected, !process.outputRedirected, process.output);
+  if (onTerminal)
+    parts.terminal =
+        Terminal::open(!process.inputRedirected, !process.outputRedirected, process.output);
   ScreenGeometry geometry;
   if (parts.terminal) {
     parts.display = std::make_unique<TerminalDisplay>(*parts.terminal);
@@ -73,7 +73,7 @@ ConsoleParts setUpConsole(const ProcessStreams& process) {
     geometry.width = std::min(parts.terminal->size().columns, 80);
   }
   TerminalKeys* keyboard = nullptr;
-  if (parts.terminal && parts.terminal->keyboard()) {
+  if (parts.terminal && parts.terminal->hasKeyboard()) {
     auto keys = std::make_unique<TerminalKeys>(*parts.terminal);
     keyboard = keys.get();
     parts.keys = std::move(keys);
@@ -91,8 +91,10 @@ ConsoleParts setUpConsole(const ProcessStreams& process) {
 }  // namespace
 
 int runProgram(const ProcessStreams& process, const std::function<void(Console&)>& dialogue) {
-  if (!startArithmetic())
-    return reportFatalError(process.output, error_code::kFloatingPointNotLoaded);
+  if (!startArithmetic()) {
+    reportFatalError(process.output, error_code::kFloatingPointNotLoaded);
+    return kFatalStatus;
+  }
   if (auto echo = no87Echo(process.no87)) {
     // On a terminal it shows until the dialogue's first clear: it must be there before.
     process.output.write(*echo);
@@ -103,9 +105,11 @@ int runProgram(const ProcessStreams& process, const std::function<void(Console&)
   try {
     parts = setUpConsole(process);
   } catch (const std::bad_alloc&) {
-    return reportStartUpFailure(process.output, error_code::kOutOfMemoryAtStart);
-  } catch (const std::runtime_error&) {
-    return reportStartUpFailure(process.output, error_code::kRunTimeInitialization);
+    reportStartUpFailure(process.output, error_code::kOutOfMemoryAtStart);
+    return kEndStatus;
+  } catch (const TerminalSetUpFailure&) {
+    reportStartUpFailure(process.output, error_code::kRunTimeInitialization);
+    return kEndStatus;
   }
   return runToEnd(*parts.console, [&] { dialogue(*parts.console); });
 }

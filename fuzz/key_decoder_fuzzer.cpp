@@ -59,8 +59,8 @@ void require(bool condition, const char* what, std::size_t at) {
   if (!condition) fail(what, at);
 }
 
-DecodedKey plain(KeyName name, std::uint8_t code = 0) {
-  return DecodedKey{Key{name, code}};
+Key plain(KeyName name, std::uint8_t code = 0) {
+  return Key{name, code};
 }
 
 bool oneOf(std::uint8_t code, std::string_view codes) {
@@ -70,9 +70,7 @@ bool oneOf(std::uint8_t code, std::string_view codes) {
 // What a complete control sequence (or single shift) may name: a cursor or editing key, a
 // function key with a modifier, Shift-Tab, a key without a name, and after ESC O the keys
 // of the application keypad.
-bool sequenceMayName(const DecodedKey& decoded, bool singleShift, bool alt) {
-  if (decoded.bell) return false;
-  const Key key = decoded.key;
+bool sequenceMayName(const Key& key, bool singleShift, bool alt) {
   switch (key.name) {
     case KeyName::Up:
     case KeyName::Down:
@@ -110,7 +108,7 @@ bool sequenceMayName(const DecodedKey& decoded, bool singleShift, bool alt) {
 // What the model expects of one byte (or one timeout): exact keys, or a complete sequence,
 // which gives at most one key and comes alone.
 struct Expected {
-  DecodedKey keys[3];
+  Key keys[3];
   int count = 0;
   bool sequence = false;
   bool singleShift = false;
@@ -118,7 +116,7 @@ struct Expected {
   std::size_t unitStart = 0;  // the sequence's bytes, from its first ESC
   std::size_t unitEnd = 0;
 
-  void key(DecodedKey decoded) {
+  void key(Key decoded) {
     if (count == 3) fail("the model expects more than three keys of one byte", unitEnd);
     keys[count++] = decoded;
   }
@@ -325,7 +323,7 @@ class Model {
     if (alt_)
       out.key(has ? plain(KeyName::AltCharacter, *code) : plain(KeyName::Other));
     else if (!has)
-      out.key(DecodedKey{Key{KeyName::Unrepresentable}, true});
+      out.key(plain(KeyName::Unrepresentable));
     else if (*code < 0x20)
       out.key(plain(KeyName::Literal, *code));  // a PC glyph at a control code: stored
     else
@@ -348,9 +346,9 @@ class Model {
   std::uint8_t highest_ = 0xBF;
 };
 
-std::size_t takeKeys(KeyDecoder& decoder, std::vector<DecodedKey>& into) {
+std::size_t takeKeys(KeyDecoder& decoder, std::vector<Key>& into) {
   std::size_t count = 0;
-  while (std::optional<DecodedKey> decoded = decoder.next()) {
+  while (std::optional<Key> decoded = decoder.next()) {
     into.push_back(*decoded);
     ++count;
   }
@@ -482,9 +480,9 @@ class Run {
   KeyDecoder split_;   // fed the reads the input chooses
   KeyDecoder byByte_;  // fed the same bytes one at a time, checked against the model
   KeyDecoder alone_;   // fed each complete sequence alone
-  std::vector<DecodedKey> splitKeys_;
-  std::vector<DecodedKey> byteKeys_;
-  std::vector<DecodedKey> scratch_;
+  std::vector<Key> splitKeys_;
+  std::vector<Key> byteKeys_;
+  std::vector<Key> scratch_;
   std::size_t heapAtStart_ = 0;
 };
 

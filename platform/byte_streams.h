@@ -68,7 +68,6 @@ class FdOutput : public ByteOutput {
   ~FdOutput() override;
   void write(std::string_view bytes) override;
   void flush() override;
-  bool failed() const { return failed_; }
 
  private:
   int fd_;

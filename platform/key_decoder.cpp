@@ -302,9 +302,9 @@ void KeyDecoder::feed(std::string_view bytes) {
   }
 }
 
-std::optional<DecodedKey> KeyDecoder::next() {
+std::optional<Key> KeyDecoder::next() {
   if (keys_.empty()) return std::nullopt;
-  const DecodedKey key = keys_.front();
+  const Key key = keys_.front();
   keys_.pop_front();
   return key;
 }
@@ -544,7 +544,7 @@ bool KeyDecoder::takeUtf8(std::uint8_t byte) {
 void KeyDecoder::emitCharacter(char32_t codePoint) {
   const std::optional<std::uint8_t> code = pcCodeForCodePoint(codePoint);
   if (!code || *code == 0) {
-    keys_.push_back(DecodedKey{{KeyName::Unrepresentable}, true});
+    emit({KeyName::Unrepresentable});
   } else if (*code < 0x20) {
     emit({KeyName::Literal, *code});
   } else {

@@ -30,14 +30,6 @@
 
 namespace quentale {
 
-// One decoded key. `bell` marks a typed character that the PC character set lacks (its key is
-// KeyName::Unrepresentable): it cannot be stored, and line entry answers it with the bell.
-struct DecodedKey {
-  Key key;
-  bool bell = false;
-  friend constexpr bool operator==(DecodedKey, DecodedKey) = default;
-};
-
 class KeyDecoder {
  public:
   // `eraseCharacter` is the terminal's erase byte (usually 127), read as Backspace like byte 8;
@@ -47,7 +39,7 @@ class KeyDecoder {
   // Bytes as read from the terminal; a sequence may be split anywhere between calls.
   void feed(std::string_view bytes);
   // The next complete key, if any.
-  std::optional<DecodedKey> next();
+  std::optional<Key> next();
   // Bytes are held that may still become a key (a lone ESC, a sequence or character begun).
   bool waitingForMore() const;
   // Nothing followed in time: a lone ESC is the Esc key, a cut-off sequence is dropped.
@@ -76,12 +68,12 @@ class KeyDecoder {
   void finishSequence(std::uint8_t final);
   void abandonSequence();
   void emitCharacter(char32_t codePoint);
-  void emit(Key key) { keys_.push_back(DecodedKey{key}); }
+  void emit(Key key) { keys_.push_back(key); }
   void reset();
 
   std::uint8_t erase_;
   bool utf8_;
-  std::deque<DecodedKey> keys_;
+  std::deque<Key> keys_;
 
   State state_ = State::Ground;
   // Escape: the number of ESC bytes held, 1 or 2. Two are Alt with what follows, when that is

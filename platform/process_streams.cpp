@@ -27,13 +27,15 @@ void takeOverStandardStreams() {
       ::close(opened);
     }
   }
+  // A disposition that cannot be read counts as the default one: a reader that goes away
+  // then ends the program by SIGPIPE after the terminal is handed back, as it ends a filter.
   struct sigaction previous {};
-  ::sigaction(SIGPIPE, nullptr, &previous);
-  sigpipeIgnoredAtStart = previous.sa_handler == SIG_IGN;
+  sigpipeIgnoredAtStart =
+      ::sigaction(SIGPIPE, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN;
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-int endAfterOutputFailure(const OutputFailure& failure) {
+void reportOutputFailure(const OutputFailure& failure) {
   if (failure.error() == EPIPE) {
     if (!sigpipeIgnoredAtStart) {
       std::signal(SIGPIPE, SIG_DFL);
@@ -43,14 +45,13 @@ int endAfterOutputFailure(const OutputFailure& failure) {
       sigprocmask(SIG_UNBLOCK, &set, nullptr);
       std::raise(SIGPIPE);
     }
-    return 1;
+    return;  // ignored at start, or the signal did not end the process: the status tells
   }
   std::string message = "quentale: write error: ";
   message += std::strerror(failure.error());
   message += '\n';
   // When standard error fails too there is nowhere left to say it.
   [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, message.data(), message.size());
-  return 1;
 }
 
 }  // namespace quentale

@@ -15,11 +15,14 @@ namespace quentale {
 // a frame; whether it was ignored already is noted.
 void takeOverStandardStreams();
 
-// The end after a write failed for good; the terminal must already be handed back. Says
-// so once on standard error ("quentale: write error: " and the system's text) and gives
-// the exit status, 1. A reader that went away (EPIPE) gets no message: the process dies
-// by SIGPIPE, as a filter does, unless it was started with SIGPIPE ignored; then it ends
-// silently with status 1.
-int endAfterOutputFailure(const OutputFailure& failure);
+// The exit status after a write that failed for good.
+inline constexpr int kWriteErrorStatus = 1;
+
+// Tells of a write that failed for good, as a filter does; the terminal must already be
+// handed back. A reader that went away (EPIPE) gets no message: the process dies by
+// SIGPIPE here, unless it was started with SIGPIPE ignored. Any other failure is said once
+// on standard error ("quentale: write error: " and the system's text). Either way the
+// process ends with kWriteErrorStatus when it comes back.
+void reportOutputFailure(const OutputFailure& failure);
 
 }  // namespace quentale

@@ -1,6 +1,8 @@
 // Raw mode, size and signals of the terminal the screen is shown on. Signal handlers do
 // only async-signal-safe work: they write the prepared leave bytes, put the settings
-// back and re-raise, or set a flag and wake the key loop through a pipe.
+// back and re-raise, or set a flag and wake the key loop through a pipe. The set-up is a
+// list of steps that each throw when the system refuses them, and one release undoes
+// them, after a failed set-up as at the end.
 #include "platform/terminal.h"
 
 #include <fcntl.h>
@@ -15,7 +17,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 
 namespace quentale {
 namespace {
@@ -38,6 +39,29 @@ struct SignalState {
 };
 
 SignalState signals;
+
+// The signals the terminal takes over, and the disposition each had, put back by the
+// release.
+struct TakenSignal {
+  int signal;
+  struct sigaction previous;
+  bool taken;
+};
+TakenSignal takenSignals[] = {{SIGINT, {}, false},  {SIGTSTP, {}, false}, {SIGCONT, {}, false},
+                              {SIGTERM, {}, false}, {SIGHUP, {}, false},  {SIGQUIT, {}, false},
+                              {SIGWINCH, {}, false}};
+
+// The flag of a handler that is used once; the constant is unsigned on some systems, the
+// field it goes in an int.
+constexpr int kResetHandler = static_cast<int>(SA_RESETHAND);
+
+// tcsetattr, tried again when a signal cuts it short (TCSADRAIN waits for the output to
+// drain). Async-signal-safe.
+bool setModes(int fd, const termios& modes) {
+  while (::tcsetattr(fd, TCSADRAIN, &modes) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
 
 void writeAll(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
@@ -62,13 +86,14 @@ void wake() {
   }
 }
 
+// Each step runs whatever became of the one before; a handler can do nothing more about a
+// step that fails.
 void handBack() {
   int index = signals.leaveIndex;
   if (signals.screenFd >= 0)
     writeAll(signals.screenFd, signals.leave[index], signals.leaveSize[index]);
-  if (signals.keyboardFd >= 0) ::tcsetattr(signals.keyboardFd, TCSADRAIN, &signals.keyboardSaved);
-  if (signals.screenModesFd >= 0)
-    ::tcsetattr(signals.screenModesFd, TCSADRAIN, &signals.screenSaved);
+  if (signals.keyboardFd >= 0) setModes(signals.keyboardFd, signals.keyboardSaved);
+  if (signals.screenModesFd >= 0) setModes(signals.screenModesFd, signals.screenSaved);
 }
 
 // SIGTERM, SIGHUP, SIGQUIT: hand the terminal back, then end by the same signal.
@@ -82,9 +107,17 @@ void onFatalSignal(int signal) {
   raise(signal);
 }
 
+bool installHandler(int signal, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  return ::sigaction(signal, &action, nullptr) == 0;
+}
+
 // SIGTSTP, the classic order: restore, default action, stop; on resume raw mode is taken
-// again and the screen repainted by the key loop.
-void installStopHandler();
+// again and the screen repainted by the key loop. Should the handler not go back in, the
+// next stop takes the default action alone, with the terminal as the program has it.
 void onStop(int) {
   int saved = errno;
   handBack();
@@ -95,7 +128,7 @@ void onStop(int) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(SIGTSTP);
   // Running again.
-  installStopHandler();
+  installHandler(SIGTSTP, onStop, SA_RESTART);
   signals.resumed = 1;
   wake();
   errno = saved;
@@ -118,22 +151,22 @@ void onInterrupt(int) {
 // in the background by a shell without job control) stays ignored: whoever started the
 // program asked for that. Only the program itself could have set another disposition
 // since, and it sets none but its handlers, so the disposition now is the one found.
-bool ignoredAtStart(int signal) {
-  struct sigaction current {};
-  return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+void take(int signal, void (*handler)(int), int flags) {
+  for (TakenSignal& entry : takenSignals) {
+    if (entry.signal != signal) continue;
+    if (::sigaction(signal, nullptr, &entry.previous) != 0) throw TerminalSetUpFailure{};
+    if (entry.previous.sa_handler == SIG_IGN) return;
+    if (!installHandler(signal, handler, flags)) throw TerminalSetUpFailure{};
+    entry.taken = true;
+  }
 }
 
-void install(int signal, void (*handler)(int), int flags = 0) {
-  if (ignoredAtStart(signal)) return;
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(signal, &action, nullptr);
-}
-
-void installStopHandler() {
-  install(SIGTSTP, onStop, SA_RESTART);
+// Every disposition taken is put back, whatever became of the others.
+void putBackSignals() {
+  for (TakenSignal& entry : takenSignals) {
+    if (entry.taken) ::sigaction(entry.signal, &entry.previous, nullptr);
+    entry.taken = false;
+  }
 }
 
 bool sameDevice(int a, int b) {
@@ -146,26 +179,13 @@ bool sameDevice(int a, int b) {
 
 std::unique_ptr<Terminal> Terminal::open(bool inputIsTerminal, bool outputIsTerminal,
                                          ByteOutput& standardOutput) {
-  int screenFd = -1;
-  bool owns = false;
-  if (outputIsTerminal) {
-    screenFd = STDOUT_FILENO;
-  } else if (inputIsTerminal) {
-    // Standard output goes elsewhere; show the screen on the keyboard's terminal.
-    const char* name = ::ttyname(STDIN_FILENO);
-    if (name) screenFd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    owns = screenFd >= 0;
-    if (screenFd < 0) screenFd = STDIN_FILENO;
-  } else {
-    return nullptr;
-  }
-  std::unique_ptr<Terminal> terminal(new Terminal(screenFd, inputIsTerminal, standardOutput));
-  terminal->ownsScreenFd_ = owns;
-  return terminal;
+  if (!inputIsTerminal && !outputIsTerminal) throw TerminalSetUpFailure{};
+  ScreenOn screen = outputIsTerminal ? ScreenOn::StandardOutput : ScreenOn::KeyboardTerminal;
+  return std::unique_ptr<Terminal>(new Terminal(screen, inputIsTerminal, standardOutput));
 }
 
 std::unique_ptr<Terminal> Terminal::openForLines(ByteOutput& standardOutput) {
-  return std::unique_ptr<Terminal>(new Terminal(-1, true, standardOutput, true));
+  return std::unique_ptr<Terminal>(new Terminal(ScreenOn::Nothing, true, standardOutput));
 }
 
 TerminalSize Terminal::currentSize() const {
@@ -175,47 +195,66 @@ TerminalSize Terminal::currentSize() const {
   return size_;
 }
 
-Terminal::Terminal(int screenFd, bool keyboard, ByteOutput& standardOutput, bool lineMode)
-    : screenFd_(screenFd),
-      keyboard_(keyboard),
-      ownOutput_(screenFd == STDOUT_FILENO || screenFd < 0 ? nullptr
-                                                           : std::make_unique<FdOutput>(screenFd)),
-      output_(ownOutput_ ? ownOutput_.get() : &standardOutput) {
+Terminal::Terminal(ScreenOn screen, bool keyboard, ByteOutput& standardOutput)
+    : keyboard_(keyboard), output_(&standardOutput) {
+  try {
+    takeOver(screen);
+  } catch (...) {
+    release();
+    throw;
+  }
+}
+
+void Terminal::takeOver(ScreenOn screen) {
+  // The screen's descriptor. Standard output goes elsewhere when the screen is the
+  // keyboard's terminal: it is opened by name for writing, or written through standard
+  // input when that fails.
+  if (screen == ScreenOn::StandardOutput) screenFd_ = STDOUT_FILENO;
+  if (screen == ScreenOn::KeyboardTerminal) {
+    const char* name = ::ttyname(STDIN_FILENO);
+    screenFd_ = name ? ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC) : -1;
+    ownsScreenFd_ = screenFd_ >= 0;
+    if (!ownsScreenFd_) screenFd_ = STDIN_FILENO;
+    ownOutput_ = std::make_unique<FdOutput>(screenFd_);
+    output_ = ownOutput_.get();
+  }
   size_ = currentSize();
   std::setlocale(LC_CTYPE, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   if (const char* colour = std::getenv("COLORTERM"))
     trueColor_ = std::strcmp(colour, "truecolor") == 0 || std::strcmp(colour, "24bit") == 0;
 
-  if (::pipe(signals.wakePipe) != 0) throw std::runtime_error("no pipe for signals");
-  for (int fd : signals.wakePipe) {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  }
+  // The wake-up pipe and the handlers come before the terminal's settings are read and
+  // changed, so that a signal finds every change covered.
+  if (::pipe2(signals.wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) throw TerminalSetUpFailure{};
   signals.screenFd = screenFd_;
   if (keyboard_) {
-    if (::tcgetattr(STDIN_FILENO, &saved_) != 0) throw std::runtime_error("no terminal settings");
+    take(SIGINT, onInterrupt, SA_RESTART);
+    take(SIGTSTP, onStop, SA_RESTART);
+    take(SIGCONT, onContinue, SA_RESTART);
+  } else {
+    // Without the keyboard in raw mode an interrupt cannot reach line entry as a break; it
+    // ends the program as the other signals do, with the terminal handed back.
+    take(SIGINT, onFatalSignal, kResetHandler);
+  }
+  take(SIGTERM, onFatalSignal, kResetHandler);
+  take(SIGHUP, onFatalSignal, kResetHandler);
+  take(SIGQUIT, onFatalSignal, kResetHandler);
+  take(SIGWINCH, onResize, SA_RESTART);
+
+  if (keyboard_) {
+    if (::tcgetattr(STDIN_FILENO, &saved_) != 0) throw TerminalSetUpFailure{};
     if (saved_.c_cc[VERASE] != _POSIX_VDISABLE) erase_ = saved_.c_cc[VERASE];
     signals.keyboardSaved = saved_;
     signals.keyboardFd = STDIN_FILENO;
-    install(SIGINT, onInterrupt, SA_RESTART);
-    installStopHandler();
-    install(SIGCONT, onContinue, SA_RESTART);
   }
-  // Without the keyboard in raw mode an interrupt cannot reach line entry as a break; it
-  // ends the program as the other signals do, with the terminal handed back.
-  if (!keyboard_) install(SIGINT, onFatalSignal, SA_RESETHAND);
-  install(SIGTERM, onFatalSignal, SA_RESETHAND);
-  install(SIGHUP, onFatalSignal, SA_RESETHAND);
-  install(SIGQUIT, onFatalSignal, SA_RESETHAND);
-  install(SIGWINCH, onResize, SA_RESTART);
   // When the keyboard is not the screen's terminal, the screen still must not turn the
   // renderer's line feeds into CR LF.
-  if ((!keyboard_ || !sameDevice(screenFd_, STDIN_FILENO)) && ::isatty(screenFd_) &&
-      ::tcgetattr(screenFd_, &signals.screenSaved) == 0) {
+  if (screenFd_ >= 0 && (!keyboard_ || !sameDevice(screenFd_, STDIN_FILENO)) &&
+      ::isatty(screenFd_) && ::tcgetattr(screenFd_, &signals.screenSaved) == 0) {
     signals.screenModesFd = screenFd_;
   }
-  if (!lineMode) enterRawMode();
+  if (screen != ScreenOn::Nothing && !takeRawMode()) throw TerminalSetUpFailure{};
 }
 
 Terminal::~Terminal() {
@@ -229,9 +268,12 @@ Terminal::~Terminal() {
     writeAll(screenFd_, signals.leave[index], signals.leaveSize[index]);
     signals.leaveSize[0] = signals.leaveSize[1] = 0;
   }
-  restoreModes();  // nothing is pending by now, so nothing can fail
-  for (int signal : {SIGINT, SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH})
-    if (!ignoredAtStart(signal)) std::signal(signal, SIG_DFL);
+  release();
+}
+
+void Terminal::release() {
+  putBackModes();
+  putBackSignals();
   signals.keyboardFd = -1;
   signals.screenFd = -1;
   signals.screenModesFd = -1;
@@ -240,15 +282,17 @@ Terminal::~Terminal() {
     fd = -1;
   }
   if (ownsScreenFd_) ::close(screenFd_);
+  ownsScreenFd_ = false;
 }
 
-void Terminal::enterRawMode() {
+bool Terminal::takeRawMode() {
+  bool taken = true;
   if (signals.screenModesFd >= 0) {
     termios plain = signals.screenSaved;
     plain.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    ::tcsetattr(signals.screenModesFd, TCSADRAIN, &plain);
+    if (!setModes(signals.screenModesFd, plain)) taken = false;
   }
-  if (!keyboard_) return;
+  if (!keyboard_) return taken;
   termios raw = saved_;
   // Keys arrive one by one, unechoed, with Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S and Ctrl-Q as
   // keys; the program writes CR LF itself.
@@ -260,7 +304,13 @@ void Terminal::enterRawMode() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) rawTaken_ = true;
+  // Due for putting back even when refused: a terminal may take part of a change.
+  keyboardModesChanged_ = true;
+  return setModes(STDIN_FILENO, raw) && taken;
+}
+
+void Terminal::enterRawMode() {
+  takeRawMode();
 }
 
 void Terminal::enterKeyMode() {
@@ -269,18 +319,27 @@ void Terminal::enterKeyMode() {
   key.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   key.c_cc[VMIN] = 1;
   key.c_cc[VTIME] = 0;
-  if (::tcsetattr(STDIN_FILENO, TCSADRAIN, &key) == 0) rawTaken_ = true;
+  keyboardModesChanged_ = true;
+  setModes(STDIN_FILENO, key);
 }
 
 void Terminal::restoreModes() {
-  output_->flush();
-  handedBack_ = true;
-  if (keyboard_ && rawTaken_) {
-    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
-    rawTaken_ = false;
+  try {
+    output_->flush();
+  } catch (const OutputFailure&) {
+    putBackModes();
+    throw;
   }
-  if (signals.screenModesFd >= 0)
-    ::tcsetattr(signals.screenModesFd, TCSADRAIN, &signals.screenSaved);
+  handedBack_ = true;
+  putBackModes();
+}
+
+// Each is put back whatever became of the other. The keyboard's settings, when refused,
+// stay due and the next restore (at the latest the terminal's end) tries them again; the
+// screen's are put back on every restore, which changes nothing once they are.
+void Terminal::putBackModes() {
+  if (keyboardModesChanged_ && setModes(STDIN_FILENO, saved_)) keyboardModesChanged_ = false;
+  if (signals.screenModesFd >= 0) setModes(signals.screenModesFd, signals.screenSaved);
 }
 
 void Terminal::setLeaveSequence(const std::string& bytes) {

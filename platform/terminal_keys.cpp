@@ -79,10 +79,9 @@ std::optional<Key> TerminalKeys::readKey() {
       return Key{KeyName::CtrlBreak, 0};
     }
     if (!keys_.empty()) {
-      DecodedKey key = keys_.front();
+      Key key = keys_.front();
       keys_.pop_front();
-      if (key.bell) return Key{KeyName::Unrepresentable, 0};
-      return key.key;
+      return key;
     }
     if (ended_) return std::nullopt;
     pump(decoder_.waitingForMore() ? kEscapeTimeoutMs : -1);

@@ -30,7 +30,7 @@ class TerminalKeys : public KeySource {
 
   Terminal& terminal_;
   KeyDecoder decoder_;
-  std::deque<DecodedKey> keys_;
+  std::deque<Key> keys_;
   bool interrupted_ = false;
   bool ended_ = false;
   std::function<void()> repaint_;

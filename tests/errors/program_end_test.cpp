@@ -105,9 +105,9 @@ TEST(ProgramEnd, OnPlainLinesTheKeyPromptReadsItsOwnKey) {
   EXPECT_EQ(lineKeys.reads, 0);
 }
 
-TEST(ProgramEnd, FatalMessagesEndWithStatus255) {
+TEST(ProgramEnd, AFatalMessageCarriesItsOwnLineEnds) {
   MemoryOutput output;
-  EXPECT_EQ(reportFatalError(output, 0x9A02), 255);
+  reportFatalError(output, 0x9A02);
   EXPECT_EQ(output.text(), "\r\nrun-time error R6002\r\n- floating point not loaded\r\n");
 }
 

@@ -80,8 +80,7 @@ TEST(FdOutput, WaitsForASlowReaderOnANonBlockingPipe) {
   {
     FdOutput output(fds[1]);
     for (std::size_t at = 0; at < sent.size(); at += 1000) output.write(sent.substr(at, 1000));
-    output.flush();
-    EXPECT_FALSE(output.failed());
+    EXPECT_NO_THROW(output.flush());
   }
   ::close(fds[1]);
   reader.join();
@@ -127,8 +126,8 @@ TEST_P(FdOutputThatFails, ThrowsOnceWithTheReasonThenDrops) {
     } catch (const OutputFailure& failure) {
       EXPECT_EQ(failure.error(), GetParam().error) << std::strerror(failure.error());
     }
-    EXPECT_TRUE(output.failed());
-    output.write(std::string(10000, 'x'));  // more than the buffer holds
+    // Dropped from now on: more than the buffer holds, and a flush, fail no more.
+    EXPECT_NO_THROW(output.write(std::string(10000, 'x')));
     EXPECT_NO_THROW(output.flush());
     output.write("more");
   }  // nor when the writer goes

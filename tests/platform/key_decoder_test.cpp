@@ -14,27 +14,27 @@ namespace {
 
 constexpr std::uint8_t kEsc = 27;
 
-DecodedKey key(KeyName name, std::uint8_t code = 0) {
-  return {{name, code}};
+Key key(KeyName name, std::uint8_t code = 0) {
+  return {name, code};
 }
-DecodedKey character(std::uint8_t code) {
-  return {Key::character(code)};
+Key character(std::uint8_t code) {
+  return Key::character(code);
 }
-DecodedKey literal(std::uint8_t code) {
+Key literal(std::uint8_t code) {
   return key(KeyName::Literal, code);
 }
-DecodedKey alt(std::uint8_t code) {
+Key alt(std::uint8_t code) {
   return key(KeyName::AltCharacter, code);
 }
-DecodedKey function(int n) {
+Key function(int n) {
   return key(KeyName::Function, static_cast<std::uint8_t>(n));
 }
-const DecodedKey kEscKey = character(kEsc);
-const DecodedKey kOther = key(KeyName::Other);
-const DecodedKey kBell{{KeyName::Unrepresentable}, true};
+const Key kEscKey = character(kEsc);
+const Key kOther = key(KeyName::Other);
+const Key kBell = key(KeyName::Unrepresentable);
 
 // Keys as text, so that a failing row shows what it got.
-std::string describe(const DecodedKey& decoded) {
+std::string describe(const Key& decoded) {
   static constexpr const char* kNames[] = {
       "Character",       "Literal",     "Up",           "Down",           "Left",
       "Right",           "Home",        "End",          "Insert",         "Delete",
@@ -43,21 +43,20 @@ std::string describe(const DecodedKey& decoded) {
       "CtrlPrintScreen", "Ctrl2",       "AltCharacter", "Function",       "ShiftFunction",
       "CtrlFunction",    "AltFunction", "Other",        "Unrepresentable"};
   static_assert(std::size(kNames) == static_cast<std::size_t>(KeyName::Unrepresentable) + 1);
-  std::string text = kNames[static_cast<int>(decoded.key.name)];
-  if (decoded.key.code != 0) text += " " + std::to_string(decoded.key.code);
-  if (decoded.bell) text += " (bell)";
+  std::string text = kNames[static_cast<int>(decoded.name)];
+  if (decoded.code != 0) text += " " + std::to_string(decoded.code);
   return text;
 }
 
-std::vector<std::string> describe(const std::vector<DecodedKey>& keys) {
+std::vector<std::string> describe(const std::vector<Key>& keys) {
   std::vector<std::string> texts;
-  for (const DecodedKey& k : keys) texts.push_back(describe(k));
+  for (const Key& k : keys) texts.push_back(describe(k));
   return texts;
 }
 
-std::vector<DecodedKey> drain(KeyDecoder& decoder) {
-  std::vector<DecodedKey> keys;
-  while (std::optional<DecodedKey> k = decoder.next()) keys.push_back(*k);
+std::vector<Key> drain(KeyDecoder& decoder) {
+  std::vector<Key> keys;
+  while (std::optional<Key> k = decoder.next()) keys.push_back(*k);
   return keys;
 }
 
@@ -71,8 +70,8 @@ struct Mode {
 struct Case {
   const char* name;
   std::string bytes;
-  std::vector<DecodedKey> keys;
-  std::vector<DecodedKey> onExpiry = {};
+  std::vector<Key> keys;
+  std::vector<Key> onExpiry = {};
   Mode mode = {};
 };
 
@@ -103,18 +102,18 @@ TEST_P(KeyDecoderTable, SplitReads) {
   for (std::size_t split = 1; split < c.bytes.size(); ++split) {
     KeyDecoder decoder(c.mode.erase, c.mode.utf8);
     decoder.feed(std::string_view(c.bytes).substr(0, split));
-    std::vector<DecodedKey> keys = drain(decoder);
+    std::vector<Key> keys = drain(decoder);
     decoder.feed(std::string_view(c.bytes).substr(split));
-    for (const DecodedKey& k : drain(decoder)) keys.push_back(k);
+    for (const Key& k : drain(decoder)) keys.push_back(k);
     EXPECT_EQ(describe(keys), describe(c.keys)) << "split after byte " << split;
     decoder.expireEscape();
     EXPECT_EQ(describe(drain(decoder)), describe(c.onExpiry)) << "split after byte " << split;
   }
   KeyDecoder decoder(c.mode.erase, c.mode.utf8);
-  std::vector<DecodedKey> keys;
+  std::vector<Key> keys;
   for (char byte : c.bytes) {
     decoder.feed(std::string(1, byte));
-    for (const DecodedKey& k : drain(decoder)) keys.push_back(k);
+    for (const Key& k : drain(decoder)) keys.push_back(k);
   }
   EXPECT_EQ(describe(keys), describe(c.keys)) << "byte by byte";
   decoder.expireEscape();
@@ -324,14 +323,14 @@ TEST(KeyDecoder, ExpiryEndsWhatIsHeldAndNothingElse) {
   EXPECT_EQ(decoder.next(), std::nullopt);
   decoder.expireEscape();
   decoder.feed("x");  // typed later: not Alt-x
-  EXPECT_EQ(describe(drain(decoder)), describe(std::vector<DecodedKey>{kEscKey, character('x')}));
+  EXPECT_EQ(describe(drain(decoder)), describe(std::vector<Key>{kEscKey, character('x')}));
 
   decoder.feed("\x1b[1;5");
   EXPECT_TRUE(decoder.waitingForMore());
   decoder.expireEscape();
   EXPECT_FALSE(decoder.waitingForMore());
   decoder.feed("C");  // the tail of the cut-off sequence arrives late: a plain character
-  EXPECT_EQ(describe(drain(decoder)), describe(std::vector<DecodedKey>{character('C')}));
+  EXPECT_EQ(describe(drain(decoder)), describe(std::vector<Key>{character('C')}));
 
   decoder.feed("\xe2");
   EXPECT_TRUE(decoder.waitingForMore());
@@ -354,7 +353,7 @@ TEST(KeyDecoder, WaitsOnlyWhileAKeyIsIncomplete) {
   }
 }
 
-TEST(KeyDecoder, ClearDropsHeldBytesAndDecodedKeys) {
+TEST(KeyDecoder, ClearDropsHeldBytesAndKeys) {
   KeyDecoder decoder(127, true);
   decoder.feed("ab\x1b[1;");
   decoder.clear();
@@ -362,7 +361,7 @@ TEST(KeyDecoder, ClearDropsHeldBytesAndDecodedKeys) {
   EXPECT_EQ(decoder.next(), std::nullopt);
   decoder.feed("5C");  // no longer the end of a Ctrl-Right
   EXPECT_EQ(describe(drain(decoder)),
-            describe(std::vector<DecodedKey>{character('5'), character('C')}));
+            describe(std::vector<Key>{character('5'), character('C')}));
 }
 
 }  // namespace

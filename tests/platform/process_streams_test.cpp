@@ -101,7 +101,8 @@ TEST_P(AfterOutputFailure, TheProcessEndsAsAFilterDoes) {
   auto [status, errors] = inChild([] {
     std::signal(SIGPIPE, current->sigpipeIgnoredAtStart ? SIG_IGN : SIG_DFL);
     takeOverStandardStreams();
-    return endAfterOutputFailure(OutputFailure(current->error));
+    reportOutputFailure(OutputFailure(current->error));
+    return kWriteErrorStatus;
   });
   if (GetParam().endSignal != 0) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "wait status " << status;
