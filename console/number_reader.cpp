@@ -332,7 +332,7 @@ inline std::optional<std::uint32_t> singleBits(Unpacked x) {
 // The Single of a whole number 0 < n < 10^15: binary64 holds it exactly, so only the
 // rounding to 24 bits is left, and below 2^24 not even that.
 inline std::uint32_t wholeNumberBits(std::uint64_t n) {
-  const int zeros = std::countl_zero(n);
+  const int zeros = std::countl_zero(n | 1);  // as for n, without a test for 0
   int exponent = 63 - zeros;
   std::uint64_t single = 0;
   if (n < (std::uint64_t{1} << 24)) {
