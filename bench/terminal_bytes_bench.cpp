@@ -18,8 +18,8 @@
 // scrolls; the hand-back (region, SGR 0, cursor) is what every run owes the shell. Showing,
 // hiding and shaping the cursor while answers are typed is not: the minimal sequence never
 // touches the cursor's look, so those bytes stand in the program's count alone (the table
-// shows how many). Both byte streams are played on a small terminal model, and the two final
-// screens are compared, so the minimum is known to draw what the program drew.
+// shows how many). Both byte streams are played on the tests' terminal model, and the two
+// final screens are compared, so the minimum is known to draw what the program drew.
 //
 // The child runs without COLORTERM, so colours are the 16-colour SGR forms. Numbers are goals,
 // not tests: the exit status is 1 only when the program does not run through a dialogue.
@@ -45,10 +45,14 @@
 #include <utility>
 #include <vector>
 
+#include "support/terminal_model.h"
+
 extern char** environ;
 
 namespace quentale {
 namespace {
+
+using namespace test_support;  // the terminal model
 
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
@@ -73,324 +77,29 @@ std::string CSI(std::string_view rest) {
   return "\x1b[" + std::string(rest);
 }
 
-// ---------------------------------------------------------------------------------------------
-// A terminal model: just enough of an ECMA-48 terminal with back colour erase and a deferred
-// wrap to replay what the program sends, keep the cells, and class every byte it is given.
-
-enum class ByteClass { Text, Move, Colour, Erase, Region, CursorLook, Bell, Other, Count };
-constexpr const char* kClassNames[] = {"text",   "moves",       "colours", "erases",
-                                       "region", "cursor look", "bell",    "other"};
-
-struct ModelCell {
-  std::string glyph = " ";
-  std::string foreground;  // the SGR parameters in force ("97", "38;2;..."; "" the default)
-  std::string background;
-  bool blink = false;
-};
+// The terminal model (tests/support/terminal_model.h) replays what the program sends,
+// keeps the cells, and classes every byte it is given.
 
 // Two cells look alike when their glyphs and backgrounds are; a blank shows no foreground.
-bool lookAlike(const ModelCell& a, const ModelCell& b) {
-  if (a.glyph != b.glyph || a.background != b.background || a.blink != b.blink) return false;
-  return a.glyph == " " || a.foreground == b.foreground;
+bool lookAlike(const TerminalModel::Glyph& a, const TerminalModel::Glyph& b) {
+  if (a.text != b.text || a.background != b.background || a.blink != b.blink) return false;
+  return a.text == " " || a.foreground == b.foreground;
 }
-
-// A line end made on the bottom margin: the bytes it took since the last glyph (or since the
-// start of the key's answer), the cursor's look left out, and what a CR LF or LF would take.
-struct ScrollSpan {
-  int bytes = 0;
-  int goal = 0;
-};
-
-class TerminalModel {
- public:
-  TerminalModel() : cells_(kRows * kColumns) {}
-
-  void feed(std::string_view bytes) {
-    for (char c : bytes) take(static_cast<unsigned char>(c));
-  }
-  // The bytes given from now on belong to a new answer: the scroll spans start again.
-  void startAnswer() {
-    spanBytes_ = 0;
-    spanFromColumnOne_ = column_ == 1 && !pendingWrap_;
-  }
-
-  const ModelCell& cell(int row, int column) const {
-    return cells_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
-  }
-  int row() const { return row_; }
-  int column() const { return column_; }
-  bool cursorVisible() const { return cursorVisible_; }
-  bool regionIsWholeScreen() const { return top_ == 1 && bottom_ == kRows; }
-  bool coloursReset() const { return foreground_.empty() && background_.empty() && !blink_; }
-  long long bytesOf(ByteClass which) const { return counts_[static_cast<int>(which)]; }
-  const std::vector<ScrollSpan>& scrolls() const { return scrolls_; }
-
- private:
-  enum class State { Ground, Escape, Csi, Utf8 };
-
-  ModelCell& at(int row, int column) {
-    return cells_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
-  }
-  ModelCell blank() const { return {" ", foreground_, background_, false}; }
-
-  void count(ByteClass which, std::size_t bytes) {
-    counts_[static_cast<int>(which)] += static_cast<long long>(bytes);
-    if (which != ByteClass::CursorLook) spanBytes_ += static_cast<int>(bytes);
-  }
-
-  void take(unsigned char byte) {
-    switch (state_) {
-      case State::Ground:
-        return ground(byte);
-      case State::Escape:
-        sequence_ += static_cast<char>(byte);
-        if (byte == '[') {
-          state_ = State::Csi;
-        } else {
-          count(ByteClass::Other, sequence_.size());
-          state_ = State::Ground;
-        }
-        return;
-      case State::Csi:
-        sequence_ += static_cast<char>(byte);
-        if (byte >= 0x40 && byte <= 0x7E) {
-          controlSequence();
-          state_ = State::Ground;
-        }
-        return;
-      case State::Utf8:
-        sequence_ += static_cast<char>(byte);
-        if (--continuations_ == 0) {
-          glyph(sequence_);
-          state_ = State::Ground;
-        }
-        return;
-    }
-  }
-
-  void ground(unsigned char byte) {
-    switch (byte) {
-      case 0x1B:
-        sequence_.assign(1, '\x1b');
-        state_ = State::Escape;
-        return;
-      case '\r':
-        count(ByteClass::Move, 1);
-        column_ = 1;
-        pendingWrap_ = false;
-        return;
-      case '\n':
-        count(ByteClass::Move, 1);
-        lineFeed();
-        return;
-      case '\b':
-        count(ByteClass::Move, 1);
-        if (column_ > 1) --column_;
-        pendingWrap_ = false;
-        return;
-      case '\a':
-        count(ByteClass::Bell, 1);
-        return;
-    }
-    if (byte < 0x20 || byte == 0x7F) return count(ByteClass::Other, 1);
-    if (byte >= 0xC0) {
-      sequence_.assign(1, static_cast<char>(byte));
-      continuations_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
-      state_ = State::Utf8;
-      return;
-    }
-    glyph(std::string(1, static_cast<char>(byte)));
-  }
-
-  // Not equivalent to CUD: on the bottom margin the region moves up.
-  void lineFeed() {
-    pendingWrap_ = false;
-    if (row_ == bottom_) {
-      scrolls_.push_back({spanBytes_, spanFromColumnOne_ ? 1 : 2});
-      for (int r = top_; r < bottom_; ++r)
-        for (int c = 1; c <= kColumns; ++c) at(r, c) = at(r + 1, c);
-      for (int c = 1; c <= kColumns; ++c) at(bottom_, c) = blank();
-    } else if (row_ < kRows) {
-      ++row_;
-    }
-    spanBytes_ = 0;
-    spanFromColumnOne_ = column_ == 1;
-  }
-
-  // The wrap waits on the right-hand side until the next glyph arrives.
-  void glyph(const std::string& text) {
-    count(ByteClass::Text, text.size());
-    if (pendingWrap_) {
-      column_ = 1;
-      lineFeed();
-    }
-    at(row_, column_) = {text, foreground_, background_, blink_};
-    if (column_ == kColumns)
-      pendingWrap_ = true;
-    else
-      ++column_;
-    spanBytes_ = 0;
-    spanFromColumnOne_ = false;
-  }
-
-  std::vector<int> parameters(std::string_view text) const {
-    std::vector<int> values;
-    std::string digits;
-    for (char c : text) {
-      if (c == ';') {
-        values.push_back(digits.empty() ? 0 : std::atoi(digits.c_str()));
-        digits.clear();
-      } else if (c >= '0' && c <= '9') {
-        digits += c;
-      }
-    }
-    if (!text.empty()) values.push_back(digits.empty() ? 0 : std::atoi(digits.c_str()));
-    return values;
-  }
-
-  void controlSequence() {
-    const char final = sequence_.back();
-    const std::string_view body = std::string_view(sequence_).substr(2, sequence_.size() - 3);
-    const std::size_t size = sequence_.size();
-    if (!body.empty() && body.front() == '?') {
-      count(ByteClass::CursorLook, size);
-      if (body == "?25")
-        cursorVisible_ = final == 'h' ? true : final == 'l' ? false : cursorVisible_;
-      return;
-    }
-    if (final == 'q' && !body.empty() && body.back() == ' ')
-      return count(ByteClass::CursorLook, size);
-    const std::vector<int> p = parameters(body);
-    auto first = [&p](int otherwise) { return p.empty() || p[0] == 0 ? otherwise : p[0]; };
-    auto second = [&p](int otherwise) { return p.size() < 2 || p[1] == 0 ? otherwise : p[1]; };
-    switch (final) {
-      case 'H':
-      case 'f':
-        count(ByteClass::Move, size);
-        row_ = std::clamp(first(1), 1, kRows);
-        column_ = std::clamp(second(1), 1, kColumns);
-        break;
-      case 'A':
-        count(ByteClass::Move, size);
-        row_ = std::max(row_ >= top_ ? top_ : 1, row_ - first(1));
-        break;
-      case 'B':
-        count(ByteClass::Move, size);
-        row_ = std::min(row_ <= bottom_ ? bottom_ : kRows, row_ + first(1));
-        break;
-      case 'C':
-        count(ByteClass::Move, size);
-        column_ = std::min(kColumns, column_ + first(1));
-        break;
-      case 'D':
-        count(ByteClass::Move, size);
-        column_ = std::max(1, column_ - first(1));
-        break;
-      case 'J':
-        count(ByteClass::Erase, size);
-        erase(p.empty() ? 0 : p[0], true);
-        break;
-      case 'K':
-        count(ByteClass::Erase, size);
-        erase(p.empty() ? 0 : p[0], false);
-        break;
-      case 'r': {
-        count(ByteClass::Region, size);
-        const int top = first(1);
-        const int bottom = std::min(second(kRows), kRows);
-        if (top < bottom) {
-          top_ = top;
-          bottom_ = bottom;
-          row_ = 1;
-          column_ = 1;
-        }
-        break;
-      }
-      case 'm':
-        count(ByteClass::Colour, size);
-        selectGraphicRendition(p.empty() ? std::vector<int>{0} : p);
-        break;
-      default:
-        count(ByteClass::Other, size);
-        return;
-    }
-    pendingWrap_ = false;
-  }
-
-  // ED and EL: 0 from the cursor on, 1 up to it, 2 all; in the current background.
-  void erase(int mode, bool display) {
-    const int firstRow = display && mode != 0 ? 1 : row_;
-    const int lastRow = display && mode != 1 ? kRows : row_;
-    for (int r = firstRow; r <= lastRow; ++r)
-      for (int c = 1; c <= kColumns; ++c) {
-        const bool before = r < row_ || (r == row_ && c < column_);
-        const bool after = r > row_ || (r == row_ && c > column_);
-        if ((mode == 0 && before) || (mode == 1 && after)) continue;
-        at(r, c) = blank();
-      }
-  }
-
-  void selectGraphicRendition(const std::vector<int>& p) {
-    for (std::size_t i = 0; i < p.size(); ++i) {
-      const int v = p[i];
-      if (v == 0) {
-        foreground_.clear();
-        background_.clear();
-        blink_ = false;
-      } else if (v == 5) {
-        blink_ = true;
-      } else if (v == 25) {
-        blink_ = false;
-      } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) {
-        foreground_ = std::to_string(v);
-      } else if (v == 39) {
-        foreground_.clear();
-      } else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) {
-        background_ = std::to_string(v);
-      } else if (v == 49) {
-        background_.clear();
-      } else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
-        std::string colour = "2";
-        for (std::size_t k = 2; k <= 4; ++k) colour += ';' + std::to_string(p[i + k]);
-        (v == 38 ? foreground_ : background_) = colour;
-        i += 4;
-      }
-    }
-  }
-
-  std::vector<ModelCell> cells_;
-  int row_ = 1;
-  int column_ = 1;
-  bool pendingWrap_ = false;
-  int top_ = 1;
-  int bottom_ = kRows;
-  std::string foreground_;
-  std::string background_;
-  bool blink_ = false;
-  bool cursorVisible_ = true;
-
-  State state_ = State::Ground;
-  std::string sequence_;
-  int continuations_ = 0;
-
-  long long counts_[static_cast<int>(ByteClass::Count)] = {};
-  int spanBytes_ = 0;
-  bool spanFromColumnOne_ = true;
-  std::vector<ScrollSpan> scrolls_;
-};
 
 // Where two final screens first differ, or nothing when they look alike (cells, cursor, and
 // both terminals handed back with the whole screen as region and the colours reset).
 std::optional<std::string> difference(const TerminalModel& ours, const TerminalModel& minimal) {
   for (int r = 1; r <= kRows; ++r)
     for (int c = 1; c <= kColumns; ++c)
-      if (!lookAlike(ours.cell(r, c), minimal.cell(r, c)))
+      if (!lookAlike(ours.at(r, c), minimal.at(r, c)))
         return "row " + std::to_string(r) + ", column " + std::to_string(c) + ": \"" +
-               ours.cell(r, c).glyph + "\" against \"" + minimal.cell(r, c).glyph + "\"";
-  if (ours.row() != minimal.row() || ours.column() != minimal.column())
-    return "the cursor at " + std::to_string(ours.row()) + ";" + std::to_string(ours.column());
-  if (!ours.regionIsWholeScreen()) return "the scrolling region is not reset";
-  if (!ours.coloursReset()) return "the colours are not reset";
+               ours.at(r, c).text + "\" against \"" + minimal.at(r, c).text + "\"";
+  if (ours.row != minimal.row || ours.column != minimal.column)
+    return "the cursor at " + std::to_string(ours.row) + ";" + std::to_string(ours.column);
+  if (ours.top != 1 || ours.bottom != kRows) return "the scrolling region is not reset";
+  if (ours.pen.foreground != kDefaultColour || ours.pen.background != kDefaultColour ||
+      ours.pen.blink)
+    return "the colours are not reset";
   return std::nullopt;
 }
 
@@ -560,7 +269,7 @@ class PseudoTerminalRun {
       const long long left = deadline - millisecondsNow();
       if (left <= 0) return std::nullopt;
       const bool answered = !got.empty() && !toTheEnd;
-      const long long quiet = model.cursorVisible() ? kQuietMilliseconds : kQuietHiddenMilliseconds;
+      const long long quiet = model.cursorVisible ? kQuietMilliseconds : kQuietHiddenMilliseconds;
       pollfd ready{master_, POLLIN, 0};
       const long long wait = answered ? quiet : std::min<long long>(left, 100);
       const int events = poll(&ready, 1, static_cast<int>(wait));
@@ -686,7 +395,7 @@ struct Minimum {
 };
 
 Minimum minimumFor(const Run& run, std::string_view dialogue) {
-  const std::string sequence = minimalSequence(dialogue, run.model.row(), run.model.column());
+  const std::string sequence = minimalSequence(dialogue, run.model.row, run.model.column);
   TerminalModel model;
   model.feed(sequence);
   std::optional<std::string> differs = difference(run.model, model);
@@ -809,7 +518,7 @@ int main(int argc, char** argv) {
   printWhole("example with four refused answers", *scrolled, scrolledMinimum);
 
   std::printf("\nThe example's bytes by kind\n%-22s", "");
-  for (const char* name : kClassNames) std::printf(" %11s", name);
+  for (const char* name : kByteClassNames) std::printf(" %11s", name);
   const std::pair<const char*, const TerminalModel*> rows[] = {{"quentale", &plain->model},
                                                                {"minimal", &plainMinimum.model}};
   for (const auto& [name, model] : rows) {

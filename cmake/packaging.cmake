@@ -96,7 +96,7 @@ if(BUILD_TESTING AND NOT QUENTALE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME packaging
            COMMAND sh ${PROJECT_SOURCE_DIR}/tests/packaging/package_test.sh ${CMAKE_CPACK_COMMAND}
                    ${PROJECT_BINARY_DIR} "${QUENTALE_FALLBACK_DEPENDS}")
-  set_tests_properties(packaging PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  set_tests_properties(packaging PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
 
 # The manual page: lint clean in mandoc and groff, 80 columns wide, its example true (a
@@ -105,5 +105,5 @@ if(BUILD_TESTING AND NOT QUENTALE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME manual_page
            COMMAND sh ${PROJECT_SOURCE_DIR}/tests/docs/manual_page_test.sh
                    ${PROJECT_SOURCE_DIR}/docs/quentale.1 $<TARGET_FILE:quentale>)
-  set_tests_properties(manual_page PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+  set_tests_properties(manual_page PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 60)
 endif()

@@ -23,6 +23,7 @@
 #include "console/screen.h"
 #include "errors/run_time_error.h"
 #include "platform/byte_streams.h"
+#include "support/scripted_keys.h"
 
 namespace quentale {
 namespace {
@@ -177,43 +178,23 @@ const Screen& patternScreen() {
 // Keys decoded from the fuzz bytes, two bytes a key: the first picks the KeyName (half the
 // time a character) and whether the key is typed ahead of the next one, the second is the
 // code. Before each key is handed out, the state the keys before it left is checked.
-class FuzzKeys : public KeySource {
- public:
-  FuzzKeys(const std::uint8_t* data, std::size_t size) {
-    for (std::size_t i = 0; i + 1 < size; i += 2) {
-      const int selector = data[i] & 0x7F;
-      const auto name =
-          selector < 64 ? KeyName::Character : static_cast<KeyName>(selector % kKeyNames);
-      script_.push_back(Key{name, data[i + 1]});
-      if (!(data[i] & 0x80)) script_.push_back(std::nullopt);  // a pause: nothing waits
-    }
+test_support::ScriptedKeys fuzzKeys(const std::uint8_t* data, std::size_t size) {
+  test_support::ScriptedKeys keys;
+  for (std::size_t i = 0; i + 1 < size; i += 2) {
+    const int selector = data[i] & 0x7F;
+    const auto name =
+        selector < 64 ? KeyName::Character : static_cast<KeyName>(selector % kKeyNames);
+    keys.ahead(Key{name, data[i + 1]});
+    if (!(data[i] & 0x80)) keys.pause();  // nothing waits
   }
-  void onRead(std::function<void()> check) { check_ = std::move(check); }
-
-  bool keyWaiting() override { return !script_.empty() && script_.front().has_value(); }
-  std::optional<Key> readKey() override {
-    check_();
-    while (!script_.empty() && !script_.front()) script_.pop_front();
-    if (script_.empty()) return std::nullopt;
-    Key key = *script_.front();
-    script_.pop_front();
-    return key;
-  }
-  void discardTypeAhead() override {
-    while (keyWaiting()) script_.pop_front();
-  }
-  bool ended() const { return script_.empty(); }
-
- private:
-  std::deque<std::optional<Key>> script_;
-  std::function<void()> check_;
-};
+  return keys;
+}
 
 class Run {
  public:
   Run(ScreenPosition start, const std::uint8_t* keys, std::size_t size)
       : screen_(patternScreen()),
-        keys_(keys, size),
+        keys_(fuzzKeys(keys, size)),
         view_(screen_, expected_),
         editor_(keys_, view_),
         watch_(expected_) {
@@ -353,7 +334,7 @@ class Run {
   }
 
   Screen screen_;
-  FuzzKeys keys_;
+  test_support::ScriptedKeys keys_;
   Expected expected_;
   WatchedView view_;
   LineEditor editor_;

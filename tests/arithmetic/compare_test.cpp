@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "arithmetic/extended_values.h"
+#include "support/extended_values.h"
 
 namespace quentale {
 namespace {
 
-using namespace test_values;
+using namespace test_support;
 
 TEST(CompareRealsTest, OrdersExtendedValues) {
   const struct {

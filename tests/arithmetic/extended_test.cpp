@@ -10,23 +10,20 @@
 #include <limits>
 #include <string>
 
-#include "arithmetic/extended_values.h"
 #include "arithmetic/float_settings.h"
+#include "support/extended_values.h"
+#include "support/float_unit_test.h"
 
 namespace quentale {
 namespace {
 
-using namespace test_values;
+using namespace test_support;
 
 using Operation = std::function<Extended(Extended, Extended, ErrorLocation)>;
 
 constexpr ErrorLocation kSite = codeSite(0x0123);
 
-class ExtendedTest : public ::testing::Test {
- protected:
-  void SetUp() override { resetFloatUnit(); }
-  void TearDown() override { resetFloatUnit(); }
-};
+class ExtendedTest : public FloatUnitTest {};
 
 struct ValueCase {
   const char* shows;

@@ -20,14 +20,15 @@
 #include <string>
 
 #include "arithmetic/extended.h"
-#include "arithmetic/extended_values.h"
 #include "arithmetic/float_settings.h"
 #include "arithmetic/store_single.h"
+#include "support/extended_values.h"
+#include "support/float_unit_test.h"
 
 namespace quentale {
 namespace {
 
-using namespace test_values;
+using namespace test_support;
 
 static_assert(sizeof(long double) >= 10, "the x87 extended format");
 
@@ -260,17 +261,16 @@ long operandCount() {
   return text != nullptr ? std::atol(text) : 1000000;
 }
 
-class HardwareComparisonTest : public ::testing::Test {
+class HardwareComparisonTest : public FloatUnitTest {
  protected:
   void SetUp() override {
-    resetFloatUnit();
+    FloatUnitTest::SetUp();
     FloatSettings& settings = currentFloatSettings();
     // Every fault masked: the values and flags are compared, nothing is raised.
     settings.invalidOperationMasked = true;
     settings.zeroDivideMasked = true;
     settings.overflowMasked = true;
   }
-  void TearDown() override { resetFloatUnit(); }
 
   // Returns false after the first few mismatches have been reported.
   bool check(Op op, Extended a, Extended b) {

@@ -10,13 +10,14 @@
 #include <limits>
 #include <string>
 
-#include "arithmetic/extended_values.h"
 #include "arithmetic/float_settings.h"
+#include "support/extended_values.h"
+#include "support/float_unit_test.h"
 
 namespace quentale {
 namespace {
 
-using namespace test_values;
+using namespace test_support;
 
 constexpr ErrorLocation kPowerSite = codeSite(0x0311);
 
@@ -34,11 +35,7 @@ const char* name(PowerOutcome outcome) {
   return "?";
 }
 
-class PowerTest : public ::testing::Test {
- protected:
-  void SetUp() override { resetFloatUnit(); }
-  void TearDown() override { resetFloatUnit(); }
-};
+class PowerTest : public FloatUnitTest {};
 
 // Results that must come out exactly, sign of zero included, and without an error under
 // the standard settings.

@@ -8,21 +8,18 @@
 #include <cstdio>
 #include <limits>
 
-#include "arithmetic/extended_values.h"
 #include "arithmetic/float_settings.h"
+#include "support/extended_values.h"
+#include "support/float_unit_test.h"
 
 namespace quentale {
 namespace {
 
-using namespace test_values;
+using namespace test_support;
 
 constexpr ErrorLocation kStoreSite = codeSite(0x0230);
 
-class StoreSingleTest : public ::testing::Test {
- protected:
-  void SetUp() override { resetFloatUnit(); }
-  void TearDown() override { resetFloatUnit(); }
-};
+class StoreSingleTest : public FloatUnitTest {};
 
 struct StoreCase {
   const char* shows;

@@ -1,20 +1,16 @@
 // The program started with arguments: "--help" and "-h" print the usage, "--version" the
 // version, each on standard output with status 0 and the terminal left alone; every other
-// argument is ignored and the dialogue runs.
+// argument is ignored and the dialogue runs. (On a terminal: tests/terminal.)
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
-#include "calculator/shell_pane.h"
-#include "calculator/tmux_session.h"
+#include "support/child_process.h"
 
 namespace quentale {
 namespace {
 
-using testing::shellOutput;
-using testing::ShellPane;
-using testing::TmuxSession;
+using test_support::shellOutput;
 
 // The project's version, as the build description gives it.
 const std::string kVersionLine = "quentale " QUENTALE_VERSION "\n";
@@ -63,31 +59,6 @@ TEST(CommandLine, OtherArgumentsAreIgnored) {
 TEST(CommandLine, AFailedWriteIsReported) {
   EXPECT_EQ(shellOutput(std::string(QUENTALE_BINARY) + " --version 2>&1 >/dev/full; echo $?"),
             "quentale: write error: No space left on device\n1\n");
-}
-
-TEST(CommandLine, OnATerminalOnlyTheTextAppears) {
-  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  std::string help = usage();
-  for (const std::string& arguments : {std::string("--help"), std::string("--version")}) {
-    ShellPane shell(80, 25, "\"$BIN\" " + arguments, "NO87=shown");
-    EXPECT_EQ(shell.status(), 0) << arguments;
-    const std::string& text = arguments == "--help" ? help : kVersionLine;
-    // The terminal turns each line feed into CR LF; nothing else reaches it.
-    std::string expected;
-    for (char c : text) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    EXPECT_EQ(shell.received(), expected) << arguments;
-    std::vector<std::string> rows = shell.rows();
-    rows.resize(25);
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : text) c == '\n' ? (lines.push_back(line), line.clear()) : line.push_back(c);
-    lines.resize(25);
-    EXPECT_EQ(rows, lines) << arguments;
-    EXPECT_EQ(shell.pane().cursor().first,
-              static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1);
-    EXPECT_FALSE(shell.settingsBefore().empty());
-    EXPECT_EQ(shell.settingsAfter(), shell.settingsBefore()) << arguments;
-  }
 }
 
 }  // namespace

@@ -3,19 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include "console/screen_text.h"
-#include "console/typed_keys.h"
 #include "errors/run_time_error.h"
+#include "support/screen_rows.h"
+#include "support/scripted_keys.h"
 
 namespace quentale {
 namespace {
 
-using testing::screenRow;
-using testing::TypedKeys;
+using test_support::screenRow;
+using test_support::ScriptedKeys;
 
 TEST(ConsoleEcho, BothRedirectedWritesTheFinishedLineToTheOutput) {
   MemoryOutput output;
-  TypedKeys keys("12\b3\r");
+  ScriptedKeys keys("12\b3\r");
   Console console(output, keys, true, true);
   EXPECT_EQ(console.readLine(), "13");
   EXPECT_EQ(output.text(), "13");  // the final text once, no editing echo
@@ -24,7 +24,7 @@ TEST(ConsoleEcho, BothRedirectedWritesTheFinishedLineToTheOutput) {
 
 TEST(ConsoleEcho, OnTheScreenTheAnswerIsEditedInPlace) {
   MemoryOutput output;
-  TypedKeys keys("12\b3\r");
+  ScriptedKeys keys("12\b3\r");
   Console console(output, keys, true, false);
   console.screen().clearScreen();
   EXPECT_EQ(console.readLine(), "13");
@@ -34,7 +34,7 @@ TEST(ConsoleEcho, OnTheScreenTheAnswerIsEditedInPlace) {
 
 TEST(ConsoleEcho, WithOnlyTheOutputRedirectedEachAnswerHasARowOnTheScreen) {
   MemoryOutput output;
-  TypedKeys keys("1000\r6\r");
+  ScriptedKeys keys("1000\r6\r");
   Console console(output, keys, false, true);
   console.screen().clearScreen();
   EXPECT_EQ(console.readLine(), "1000");
@@ -46,7 +46,7 @@ TEST(ConsoleEcho, WithOnlyTheOutputRedirectedEachAnswerHasARowOnTheScreen) {
 
 TEST(ConsoleEcho, OnPlainLinesTheTerminalHasShownTheAnswerAndItsLineEnd) {
   MemoryOutput output;
-  TypedKeys keys("12\b3\r6\r"), promptKeys("");
+  ScriptedKeys keys("12\b3\r6\r"), promptKeys("");
   Console console(output, keys, Console::PlainLines{promptKeys});
   EXPECT_FALSE(console.inputRedirected());
   EXPECT_FALSE(console.outputRedirected());
@@ -64,7 +64,7 @@ TEST(ConsoleEcho, OnPlainLinesTheTerminalHasShownTheAnswerAndItsLineEnd) {
 
 TEST(ConsoleEcho, OnPlainLinesABreakStartsALineOfItsOwn) {
   MemoryOutput output;
-  TypedKeys keys("12\x03"), promptKeys("");
+  ScriptedKeys keys("12\x03"), promptKeys("");
   Console console(output, keys, Console::PlainLines{promptKeys});
   console.screen().writeText("? ");
   EXPECT_THROW(console.readLine(), BreakRequest);

@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "console/print.h"
-#include "console/screen_text.h"
-#include "console/typed_keys.h"
+#include "support/screen_rows.h"
+#include "support/scripted_keys.h"
 
 namespace quentale {
 namespace {
 
-using testing::screenRow;
-using testing::TypedKeys;
+using test_support::screenRow;
+using test_support::ScriptedKeys;
 
 const std::string kQuestion = "What is the interest rate (enter 8.2 if you mean 8.2%)";
 
@@ -25,7 +25,7 @@ struct Asked {
 // Prints the question, then answers `first` and, once it is refused, "7".
 Asked ask(const std::string& first) {
   MemoryOutput output;
-  TypedKeys keys(first + "\r7\r");
+  ScriptedKeys keys(first + "\r7\r");
   Console console(output, keys, false, false);
   console.screen().clearScreen();
   printString(console.screen(), kQuestion, PrintTerminator::Semicolon);
@@ -82,7 +82,7 @@ TEST(InputStatement, EveryTargetGetsItsItemInOrder) {
     for (int i = 1; i <= count; ++i) answer += (i > 1 ? "," : "") + std::to_string(i * 10);
     MemoryOutput output;
     // One item too few, then one too many, are refused before the right line.
-    TypedKeys keys(answer.substr(0, answer.rfind(',')) + "\r" + answer + ",1\r" + answer + "\r");
+    ScriptedKeys keys(answer.substr(0, answer.rfind(',')) + "\r" + answer + ",1\r" + answer + "\r");
     Console console(output, keys, false, false);
     std::vector<Single> values(static_cast<std::size_t>(count), Single(-1.0f));
     std::vector<Single*> targets;
@@ -96,7 +96,7 @@ TEST(InputStatement, EveryTargetGetsItsItemInOrder) {
 
 TEST(InputStatement, TheBottomRowScrollsInsteadOfMovingDown) {
   MemoryOutput output;
-  TypedKeys keys("abc\r1\r");
+  ScriptedKeys keys("abc\r1\r");
   Console console(output, keys, false, false);
   console.screen().clearScreen();
   for (int r = 1; r < 24; ++r)

@@ -13,52 +13,12 @@
 
 #include "console/code_sites.h"
 #include "errors/run_time_error.h"
+#include "support/scripted_keys.h"
 
 namespace quentale {
 namespace {
 
-// Keys in the order typed. A pause marks a moment when no key is waiting, so the keys
-// between two pauses model keys typed ahead of the editor.
-class ScriptedKeys : public KeySource {
- public:
-  bool keyWaiting() override { return !script_.empty() && script_.front().has_value(); }
-  std::optional<Key> readKey() override {
-    while (!script_.empty() && !script_.front()) script_.pop_front();
-    if (script_.empty()) return std::nullopt;
-    Key key = *script_.front();
-    script_.pop_front();
-    return key;
-  }
-  void discardTypeAhead() override {
-    while (keyWaiting()) script_.pop_front();
-  }
-
-  // Each key on its own: nothing else is waiting when it is read.
-  ScriptedKeys& typed(std::string_view text) {
-    for (char c : text) press(Key::character(static_cast<std::uint8_t>(c)));
-    return *this;
-  }
-  ScriptedKeys& press(Key key) {
-    script_.push_back(key);
-    script_.push_back(std::nullopt);
-    return *this;
-  }
-  ScriptedKeys& press(KeyName name, std::uint8_t code = 0) { return press(Key{name, code}); }
-  // Typed ahead: all of these wait together; the pause comes after the last.
-  ScriptedKeys& ahead(std::string_view text) {
-    for (char c : text) script_.push_back(Key::character(static_cast<std::uint8_t>(c)));
-    script_.push_back(std::nullopt);
-    return *this;
-  }
-  ScriptedKeys& aheadKeys(std::initializer_list<Key> keys) {
-    for (Key key : keys) script_.push_back(key);
-    script_.push_back(std::nullopt);
-    return *this;
-  }
-
- private:
-  std::deque<std::optional<Key>> script_;
-};
+using test_support::ScriptedKeys;
 
 // 80 x 24 cells, the deferred wrap at column 80 and scrolling at row 24, as the console
 // screen does. Cells never written hold '.', so blanks the editor writes are visible.

@@ -17,6 +17,7 @@
 
 #include "arithmetic/float_settings.h"
 #include "console/code_sites.h"
+#include "support/float_unit_test.h"
 
 namespace quentale {
 namespace {
@@ -84,10 +85,8 @@ struct Case {
 
 // Overflow is refused only while the overflow fault is live, as it is under the standard
 // settings every answer is converted with.
-class NumberReader : public ::testing::Test {
+class NumberReader : public test_support::FloatUnitTest {
  protected:
-  void SetUp() override { resetFloatUnit(); }
-
   static Outcome outcomeOf(std::string_view line, std::size_t count = 1) {
     try {
       std::vector<Single> converted(count);

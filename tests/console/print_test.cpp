@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "console/screen_text.h"
+#include "support/screen_rows.h"
 
 namespace quentale {
 namespace {
 
-using testing::screenRow;
+using test_support::screenRow;
 
 constexpr auto kSemi = PrintTerminator::Semicolon;
 constexpr auto kEnd = PrintTerminator::EndOfStatement;

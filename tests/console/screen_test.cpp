@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "console/screen_text.h"
 #include "errors/run_time_error.h"
+#include "support/screen_rows.h"
 
 namespace quentale {
 namespace {
@@ -30,7 +30,7 @@ class ScreenTest : public ::testing::Test {
     screen.setColors({15, 4});
     screen.clearScreen();
   }
-  std::string row(int r) const { return testing::screenRow(screen, r); }
+  std::string row(int r) const { return test_support::screenRow(screen, r); }
   void write(std::string_view text) { screen.writeText(text); }
 
   MemoryOutput output;

@@ -3,14 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include "console/typed_keys.h"
 #include "errors/error_report.h"
 #include "errors/run_time_error.h"
+#include "support/screen_rows.h"
+#include "support/scripted_keys.h"
 
 namespace quentale {
 namespace {
 
-using testing::TypedKeys;
+using test_support::screenRow;
+using test_support::ScriptedKeys;
 
 struct Outcome {
   int status;
@@ -22,19 +24,13 @@ struct Outcome {
 // The screen's text, one line per row up to the cursor's row, trailing blanks dropped.
 std::string screenText(const Screen& screen) {
   std::string text;
-  for (int row = 1; row <= screen.position().row; ++row) {
-    std::string line;
-    for (int column = 1; column <= 80; ++column)
-      line += static_cast<char>(screen.cell(row, column).code);
-    line.erase(line.find_last_not_of(' ') + 1);
-    text += line + "\n";
-  }
+  for (int row = 1; row <= screen.position().row; ++row) text += screenRow(screen, row) + "\n";
   return text;
 }
 
 Outcome run(const std::function<void(Console&)>& body, bool redirected) {
   MemoryOutput output;
-  TypedKeys keys("x");
+  ScriptedKeys keys("x");
   Console console(output, keys, redirected, redirected);
   console.screen().setColors({15, 4});
   console.screen().clearScreen();
@@ -95,7 +91,7 @@ TEST(ProgramEnd, ABreakWritesBreakAndThePrompt) {
 
 TEST(ProgramEnd, OnPlainLinesTheKeyPromptReadsItsOwnKey) {
   MemoryOutput output;
-  TypedKeys lineKeys("12"), promptKeys("x");
+  ScriptedKeys lineKeys("12"), promptKeys("x");
   Console console(output, lineKeys, Console::PlainLines{promptKeys});
   EXPECT_EQ(runToEnd(console, [] { raiseRunTimeError(6, codeSite(0x0101)); }), 0);
   EXPECT_EQ(output.text(),

@@ -10,33 +10,22 @@
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
+#include <optional>
 #include <string>
+
+#include "support/child_process.h"
 
 namespace quentale {
 namespace {
 
-// Runs `child` in a forked process, with its standard error into a pipe; gives the wait
-// status and what it wrote there.
+// Runs `child` in a forked process; gives the wait status and what it wrote on standard
+// error.
 std::pair<int, std::string> inChild(int (*child)()) {
-  int errors[2];
-  if (::pipe(errors) != 0) return {-1, ""};
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(errors[1], STDERR_FILENO);
-    ::close(errors[0]);
-    ::close(errors[1]);
-    ::_exit(child());
-  }
-  ::close(errors[1]);
-  std::string text;
-  char bytes[256];
-  ssize_t got;
-  while ((got = ::read(errors[0], bytes, sizeof bytes)) > 0)
-    text.append(bytes, static_cast<std::size_t>(got));
-  ::close(errors[0]);
-  int status = -1;
-  ::waitpid(pid, &status, 0);
-  return {status, text};
+  test_support::ChildProcess process({}, std::function<int()>(child));
+  process.endInput();
+  std::optional<int> status = process.wait();
+  return {status.value_or(-1), process.errors()};
 }
 
 bool isDevNullForReading(int fd) {

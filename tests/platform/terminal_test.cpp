@@ -186,6 +186,10 @@ TEST_P(SetUpThatFails, ThrowsWithEveryStepBeforeItUndone) {
   rlimit limit{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
   if (step.oneDescriptorLeft) {
+    // The undefined-behaviour sanitizer checks an object's type the first time it meets it
+    // through a pipe of its own, which the lowered limit would deny it: it would then take
+    // the writer the set-up destroys for a broken one. It meets the type here first.
+    { FdOutput meetTheType(-1); }
     rlimit low = limit;
     low.rlim_cur = static_cast<rlim_t>(next) + 1;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);

@@ -19,7 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -27,11 +27,13 @@
 #include <thread>
 #include <vector>
 
-#include "calculator/example_screen.h"
-#include "calculator/tmux_session.h"
+#include "support/example_screen.h"
+#include "support/program_pane.h"
 
-namespace quentale::testing {
+namespace quentale {
 namespace {
+
+using namespace test_support;  // the pane and the example's questions
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
@@ -109,13 +111,6 @@ Plan randomPlan(std::mt19937& random) {
   return plan;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 struct Outcome {
   bool stalled = false;
   bool wrong = false;
@@ -182,24 +177,22 @@ void send(TmuxSession& pane, const std::string& text, const Answer& answer, std:
 
 Outcome runOnce(const Plan& plan, std::mt19937& random) {
   Outcome outcome;
-  std::string dir = newTestFolder();
-  std::ofstream(dir + "/run") << "cd \"$DIR\" || exit 1\n"
-                              << (plan.start == Start::HeldBack
-                                      ? "while [ ! -e go ]; do sleep 0.01; done\n"
-                                      : "")
-                              << "sh -c 'echo $$ > pid; exec \"$BIN\"'\n"
-                                 "echo $? > status.new\n"
-                                 "mv status.new status\n"
-                                 "exec sleep 600\n";
   {
     bool direct = plan.start == Start::Direct;
     std::string locale = plan.utf8 ? "LC_ALL=C.UTF-8 " : "LC_ALL=C ";
     // A pane whose program is its own command stays, dead, once the program has ended.
-    TmuxSession pane(80, 25,
-                     direct ? "env TERM=screen-256color " + locale + QUENTALE_BINARY
-                            : "env DIR=" + dir + " BIN=" + QUENTALE_BINARY +
-                                  " TERM=screen-256color " + locale + "sh " + dir + "/run",
-                     direct ? "set -g remain-on-exit on" : "");
+    std::unique_ptr<TmuxSession> directPane;
+    std::unique_ptr<ProgramPane> script;
+    if (direct)
+      directPane = std::make_unique<TmuxSession>(
+          80, 25, "env TERM=screen-256color " + locale + QUENTALE_BINARY,
+          "set -g remain-on-exit on");
+    else
+      script =
+          std::make_unique<ProgramPane>(PaneLaunch{.environment = "TERM=screen-256color " + locale,
+                                                   .heldBack = plan.start == Start::HeldBack});
+    TmuxSession& pane = direct ? *directPane : script->pane();
+    const std::string dir = direct ? "" : script->folder();
     auto programPid = [&] {
       return firstLine(direct ? pane.tmux("display -p -t 0 '#{pane_pid}'")
                               : readFile(dir + "/pid"));
@@ -240,7 +233,7 @@ Outcome runOnce(const Plan& plan, std::mt19937& random) {
       } else {
         send(pane, text + "\r", answer, random);
       }
-      if (i == 0 && plan.start == Start::HeldBack) std::ofstream(dir + "/go");
+      if (i == 0 && plan.start == Start::HeldBack) script->go();
     }
     typing = false;
     if (resizer.joinable()) resizer.join();
@@ -270,7 +263,6 @@ Outcome runOnce(const Plan& plan, std::mt19937& random) {
       }
     }
   }
-  testing::removeTestFolder(dir);
   return outcome;
 }
 
@@ -335,8 +327,8 @@ int run(int argc, char** argv) {
 }
 
 }  // namespace
-}  // namespace quentale::testing
+}  // namespace quentale
 
 int main(int argc, char** argv) {
-  return quentale::testing::run(argc, argv);
+  return quentale::run(argc, argv);
 }

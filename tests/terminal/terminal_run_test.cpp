@@ -13,108 +13,34 @@
 #include <sstream>
 #include <thread>
 
-#include "calculator/example_screen.h"
-#include "calculator/tmux_session.h"
+#include "support/example_screen.h"
+#include "support/terminal_test.h"
 
 namespace quentale {
 namespace {
 
-using testing::TmuxSession;
-using namespace testing;  // the example's questions and screen
-
-std::string readFile(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using namespace test_support;  // the pane, its fixture and the example's questions and screen
 
 // One run of the program in a pane, with the terminal's settings saved before and after it.
-class TerminalRun : public ::testing::Test {
+class TerminalRun : public TerminalTest {
  protected:
-  void SetUp() override {
-    if (std::string skipped = testing::terminalTestsSkipped(); !skipped.empty())
-      GTEST_SKIP() << skipped;
-    dir_ = testing::newTestFolder();
-    ASSERT_FALSE(dir_.empty());
-  }
-  void TearDown() override {
-    session_.reset();
-    if (!dir_.empty()) testing::removeTestFolder(dir_);
-  }
-
-  // How the shell starts the program: commands run first, redirections of its streams,
-  // and a command its output is piped to.
-  struct Launch {
-    std::string before;
-    std::string redirections;
-    std::string pipedTo;
-  };
-
-  void start(const std::string& environment = "", const Launch& launch = {}) {
-    std::ofstream(dir_ + "/run") << "stty -g > \"$DIR/before\"\n"
-                                 << launch.before << "\n"
-                                 << "{ sh -c 'echo $$ > \"$DIR/pid\"; exec \"$BIN\"' "
-                                 << launch.redirections
-                                 << "; echo $? > \"$DIR/status.new\"; } "
-                                 << (launch.pipedTo.empty() ? "" : "| " + launch.pipedTo)
-                                 << "\n"
-                                    "stty -g > \"$DIR/after\"\n"
-                                    "mv \"$DIR/status.new\" \"$DIR/status\"\n"
-                                    "exec sleep 600\n";
-    session_ = std::make_unique<TmuxSession>(
-        80, 25,
-        "env DIR=" + dir_ + " BIN=" + QUENTALE_BINARY + " " + environment + " sh " + dir_ + "/run");
-  }
-  TmuxSession& pane() { return *session_; }
-
-  // Waits for the program to end; its exit status as the shell saw it.
-  int status() {
-    EXPECT_TRUE(pane().waitUntil([&] { return ::access((dir_ + "/status").c_str(), F_OK) == 0; }))
-        << "the program did not end";
-    return std::atoi(readFile(dir_ + "/status").c_str());
-  }
-  void expectSettingsRestored() {
-    std::string before = readFile(dir_ + "/before"), after = readFile(dir_ + "/after");
-    EXPECT_FALSE(before.empty());
-    EXPECT_EQ(before, after) << "the terminal's settings changed";
-  }
-  pid_t programPid() {
-    EXPECT_TRUE(pane().waitUntil([&] { return !readFile(dir_ + "/pid").empty(); }));
-    return static_cast<pid_t>(std::atoi(readFile(dir_ + "/pid").c_str()));
-  }
-  void answer(const std::string& question, const std::string& text) {
-    ASSERT_TRUE(pane().waitForText(question)) << "no question: " << question;
-    pane().type(text);
-    pane().press("Enter");
-  }
-
   // capture-pane leaves out the erased cells at the end of each row; writing a mark in
   // the last column makes the cells before it show. The last column itself is then lost.
-  std::vector<std::vector<testing::ScreenCell>> revealedCells() {
+  std::vector<std::vector<ScreenCell>> revealedCells() {
     std::ofstream tty(pane().paneTty());
     for (int row = 1; row <= 25; ++row) tty << "\x1b[" << row << ";80H\x1b[0m|";
     tty.flush();
     pane().waitUntil([&] { return pane().rows().size() >= 25 && pane().rows()[24].size() == 80; });
     return pane().cells();
   }
-
-  std::string dir_;
-  std::unique_ptr<TmuxSession> session_;
 };
 
-std::vector<std::string> trimmed(std::vector<std::string> rows) {
-  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
-  rows.resize(25);
-  return rows;
-}
-
-void expectBrightWhiteOnRed(const std::vector<std::vector<testing::ScreenCell>>& screen) {
+void expectBrightWhiteOnRed(const std::vector<std::vector<ScreenCell>>& screen) {
   ASSERT_GE(screen.size(), 25u);
   for (int row = 0; row < 25; ++row) {
     ASSERT_GE(screen[row].size(), 80u) << "row " << row + 1;
     for (int column = 0; column < 79; ++column) {
-      const testing::ScreenCell& cell = screen[row][column];
+      const ScreenCell& cell = screen[row][column];
       ASSERT_TRUE(cell.background == "41" || cell.background == "48;2;170;0;0")
           << "row " << row + 1 << " column " << column + 1 << " background " << cell.background;
       if (cell.glyph != U' ') {
@@ -132,7 +58,7 @@ TEST_F(TerminalRun, TheExampleEndsOnItsScreenAllRed) {
   answer(kQuestion3, "360");
   answer(kQuestionJ, "12");
   EXPECT_EQ(status(), 0);
-  EXPECT_EQ(trimmed(pane().rows()), kExampleScreen);
+  EXPECT_EQ(consoleRows(pane().rows()), kExampleScreen);
   EXPECT_EQ(pane().cursor(), (std::pair{24, 1}));
   expectSettingsRestored();
   expectBrightWhiteOnRed(revealedCells());
@@ -142,7 +68,7 @@ TEST_F(TerminalRun, AnswersTypedAheadAllAtOnceGiveTheSameScreen) {
   start();
   pane().type("220000\r8.2\r360\r12\r");
   EXPECT_EQ(status(), 0);
-  EXPECT_EQ(trimmed(pane().rows()), kExampleScreen);
+  EXPECT_EQ(consoleRows(pane().rows()), kExampleScreen);
   EXPECT_EQ(pane().cursor(), (std::pair{24, 1}));
   expectSettingsRestored();
 }
@@ -153,7 +79,7 @@ TEST_F(TerminalRun, ARateOfZeroShowsTheReportAndWaitsForAKey) {
   answer(kQuestion2, "0");
   answer(kQuestion3, "360");
   ASSERT_TRUE(pane().waitForText("Hit any key to return to system"));
-  std::vector<std::string> rows = trimmed(pane().rows());
+  std::vector<std::string> rows = consoleRows(pane().rows());
   EXPECT_EQ(rows[14], std::string(kQuestion3) + "360");
   EXPECT_EQ(rows[15], "");
   EXPECT_EQ(rows[16], "Overflow in module QUENTAL  at address 1B6E:0101");
@@ -174,7 +100,7 @@ TEST_F(TerminalRun, CtrlCBreaksOffTheAnswer) {
   pane().type("123");
   pane().press("C-c");
   ASSERT_TRUE(pane().waitForText("Hit any key to return to system"));
-  std::vector<std::string> rows = trimmed(pane().rows());
+  std::vector<std::string> rows = consoleRows(pane().rows());
   EXPECT_EQ(rows[14], std::string(kQuestion3) + "123*Break*");
   EXPECT_EQ(rows[15], "Hit any key to return to system");
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -234,8 +160,8 @@ const No87Value kNo87Values[] = {
 class No87Set : public TerminalRun, public ::testing::WithParamInterface<No87Value> {};
 
 TEST_P(No87Set, TheExampleStillEndsOnItsScreenAllRed) {
-  std::ofstream(dir_ + "/no87") << GetParam().value();
-  start("", {"NO87=$(cat \"$DIR/no87\"); export NO87", "", ""});
+  start({.files = {{"no87", GetParam().value()}},
+         .before = "NO87=$(cat \"$DIR/no87\"); export NO87"});
   // A character typed over another, and the function-key row shown on the last row and
   // hidden again: the terminal must be in the modes the program draws in.
   ASSERT_TRUE(pane().waitForText(kQuestion1));
@@ -247,14 +173,14 @@ TEST_P(No87Set, TheExampleStillEndsOnItsScreenAllRed) {
   ASSERT_TRUE(pane().waitForText(kQuestion2));
   pane().press("C-t");
   EXPECT_TRUE(pane().waitUntil([&] {
-    return trimmed(pane().rows())[24].rfind("1       2       3", 0) == 0;
+    return consoleRows(pane().rows())[24].rfind("1       2       3", 0) == 0;
   })) << "no function-key row on the last row";
   pane().press("C-t");
   answer(kQuestion2, "8.2");
   answer(kQuestion3, "360");
   answer(kQuestionJ, "12");
   EXPECT_EQ(status(), 0);
-  EXPECT_EQ(trimmed(pane().rows()), kExampleScreen);
+  EXPECT_EQ(consoleRows(pane().rows()), kExampleScreen);
   EXPECT_EQ(pane().cursor(), (std::pair{24, 1}));
   expectSettingsRestored();
   expectBrightWhiteOnRed(revealedCells());
@@ -285,7 +211,7 @@ class IgnoredAtStart : public TerminalRun, public ::testing::WithParamInterface<
 TEST_P(IgnoredAtStart, TheSignalStaysIgnored) {
   // With job control (-m) the program runs in a process group of its own, whose parent
   // shell is in the same session, so that a stop signal can stop it.
-  start("", {std::string("set -m; trap '' ") + GetParam().name, "", ""});
+  start({.before = std::string("set -m; trap '' ") + GetParam().name});
   answer(kQuestion1, "220000");
   ASSERT_TRUE(pane().waitForText(kQuestion2));
   pane().type("8.");
@@ -293,14 +219,14 @@ TEST_P(IgnoredAtStart, TheSignalStaysIgnored) {
   pid_t pid = programPid();
   ::kill(pid, GetParam().signal);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_FALSE(testing::processGone(pid)) << "the signal ended the program";
-  ASSERT_FALSE(testing::processStopped(pid)) << "the signal stopped the program";
+  ASSERT_FALSE(processGone(pid)) << "the signal ended the program";
+  ASSERT_FALSE(processStopped(pid)) << "the signal stopped the program";
   pane().type("2");
   pane().press("Enter");
   answer(kQuestion3, "360");
   answer(kQuestionJ, "12");
   EXPECT_EQ(status(), 0);
-  EXPECT_EQ(trimmed(pane().rows()), kExampleScreen);
+  EXPECT_EQ(consoleRows(pane().rows()), kExampleScreen);
   expectSettingsRestored();
 }
 
@@ -339,18 +265,19 @@ TEST_P(OutputThatFails, EndsTheRunWithTheTerminalHandedBack) {
   const FailingOutput& output = GetParam();
   // The reader takes the start of the banner and goes: once "gone" is there, no one holds
   // the pipe's reading end any more.
-  start("", {output.before, output.redirections,
-             output.toAReaderThatGoesAway
-                 ? "{ head -c 10 > \"$DIR/head\"; exec <&-; touch \"$DIR/gone\"; }"
-                 : ""});
+  start({.before = output.before,
+         .redirections = output.redirections,
+         .pipedTo = output.toAReaderThatGoesAway
+                        ? "{ head -c 10 > \"$DIR/head\"; exec <&-; touch \"$DIR/gone\"; }"
+                        : ""});
   programPid();
   if (output.toAReaderThatGoesAway) {
-    ASSERT_TRUE(pane().waitUntil([&] { return ::access((dir_ + "/gone").c_str(), F_OK) == 0; }));
+    ASSERT_TRUE(pane().waitUntil([&] { return ::access((dir() + "/gone").c_str(), F_OK) == 0; }));
   }
   pane().type("220000\r8.2\r360\r12\r");
   EXPECT_EQ(status(), output.status);
   expectSettingsRestored();
-  std::vector<std::string> rows = trimmed(pane().rows());
+  std::vector<std::string> rows = consoleRows(pane().rows());
   for (const std::string& row : rows)
     EXPECT_EQ(row.find("Q U E N T A L E"), std::string::npos) << "the transcript is on the screen";
   std::size_t messageRow = 0;
@@ -363,7 +290,7 @@ TEST_P(OutputThatFails, EndsTheRunWithTheTerminalHandedBack) {
   ASSERT_LT(messageRow, rows.size()) << "no message";
   EXPECT_EQ(rows[messageRow], output.message);
   // Written after the colours were handed back.
-  std::vector<std::vector<testing::ScreenCell>> cells = pane().cells();
+  std::vector<std::vector<ScreenCell>> cells = pane().cells();
   ASSERT_FALSE(cells[messageRow].empty());
   EXPECT_EQ(cells[messageRow][0].foreground + "/" + cells[messageRow][0].background, "/");
 }
@@ -390,9 +317,9 @@ const EmptyInput kEmptyInputs[] = {
 class InputThatIsEmpty : public TerminalRun, public ::testing::WithParamInterface<EmptyInput> {};
 
 TEST_P(InputThatIsEmpty, EndsWithInputPastEndOfFile) {
-  start("", {"", GetParam().redirections, ""});
+  start({.redirections = GetParam().redirections});
   EXPECT_EQ(status(), 0);
-  std::vector<std::string> rows = trimmed(pane().rows());
+  std::vector<std::string> rows = consoleRows(pane().rows());
   EXPECT_EQ(rows[12], std::string(kQuestion1).substr(0, std::string(kQuestion1).size() - 1));
   EXPECT_EQ(rows[13], "Input past end of file in module QUENTAL  at address 1B6E:2046");
   EXPECT_EQ(rows[14], "");

@@ -1,4 +1,6 @@
 // Driving a tmux pane from a test, and the tools and clean-up the terminal tests rely on.
+#include "support/tmux_session.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -14,14 +16,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
-#include "calculator/tmux_session.h"
-
-namespace quentale::testing {
+namespace quentale::test_support {
 namespace {
 
 std::string quote(const std::string& text) {
@@ -73,13 +72,6 @@ void applySgr(const std::string& parameters, std::string& foreground, std::strin
   }
 }
 
-std::string readWhole(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // One process as /proc shows it.
 struct ProcessEntry {
   pid_t pid;
@@ -96,7 +88,7 @@ std::vector<ProcessEntry> processTable() {
     if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
     // "pid (command name) state ppid pgrp session tty_nr ...", where the name may itself
     // hold blanks and parentheses.
-    std::string stat = readWhole(std::string("/proc/") + entry->d_name + "/stat");
+    std::string stat = readFile(std::string("/proc/") + entry->d_name + "/stat");
     std::size_t nameStart = stat.find('('), nameEnd = stat.rfind(')');
     if (nameStart == std::string::npos || nameEnd == std::string::npos) continue;
     std::stringstream fields(stat.substr(nameEnd + 1));
@@ -141,69 +133,7 @@ std::string missingTool() {
   return "";
 }
 
-// The folder that holds the sockets of this test program's tmux servers. A watcher outside
-// the program (its own session, reparented away, so that a timeout that kills the test's
-// process group or tree spares it) waits for the end of a pipe whose other end only this
-// program holds: when the program ends in any way, a crash or SIGKILL included, the watcher
-// kills the processes of every pane and every server in the folder, and removes it.
-const std::string& serverFolder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/quentale-tmux-XXXXXX";
-    if (!::mkdtemp(pattern)) return std::string("/tmp");
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return std::string(pattern);
-    pid_t child = ::fork();
-    if (child == 0) {
-      ::setsid();
-      if (::fork() != 0) ::_exit(0);
-      ::dup2(ends[0], STDIN_FILENO);
-      int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, STDOUT_FILENO);
-      ::dup2(null, STDERR_FILENO);
-      for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-      // As the sessions' destructor does: the processes of the panes' sessions, then the
-      // servers.
-      const char* script =
-          "folder=$1\n"
-          "while read -r line; do :; done\n"
-          "sessions=\n"
-          "for socket in \"$folder\"/[0-9]*; do\n"
-          "  [ -S \"$socket\" ] && sessions=\"$sessions $(tmux -S \"$socket\" list-panes -a -F "
-          "'#{pane_pid}')\"\n"
-          "done\n"
-          "for stat in /proc/[0-9]*/stat; do\n"
-          "  { read -r line < \"$stat\"; } 2>/dev/null || continue\n"
-          "  set -- ${line##*)}\n"
-          "  for session in $sessions; do\n"
-          "    if [ \"$4\" = \"$session\" ]; then pid=${stat%/stat}; kill -KILL ${pid#/proc/}; fi\n"
-          "  done\n"
-          "done\n"
-          "for socket in \"$folder\"/[0-9]*; do\n"
-          "  [ -S \"$socket\" ] && tmux -S \"$socket\" kill-server\n"
-          "done\n"
-          "rm -rf \"$folder\"\n";
-      ::execl("/bin/sh", "sh", "-c", script, "sh", pattern, static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(ends[0]);
-    if (child > 0) ::waitpid(child, nullptr, 0);
-    // ends[1] stays open until the program ends; close-on-exec keeps it from the servers.
-    return std::string(pattern);
-  }();
-  return folder;
-}
-
 }  // namespace
-
-std::string newTestFolder() {
-  std::string pattern = serverFolder() + "/test-XXXXXX";
-  return ::mkdtemp(pattern.data()) ? pattern : "";
-}
-
-void removeTestFolder(const std::string& folder) {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
-}
 
 std::string terminalTestsSkipped() {
   static const std::string missing = missingTool();
@@ -216,22 +146,10 @@ std::string terminalTestsSkipped() {
   std::exit(1);
 }
 
-std::string shellOutput(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return output;
-  std::array<char, 4096> buffer;
-  std::size_t got;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    output.append(buffer.data(), got);
-  ::pclose(pipe);
-  return output;
-}
-
 TmuxSession::TmuxSession(int width, int height, const std::string& command,
                          const std::string& options) {
   static std::atomic<int> sessions{0};
-  socket_ = serverFolder() + "/" + std::to_string(sessions++);
+  socket_ = testProgramFolder() + "/" + std::to_string(sessions++);
   std::string config = socket_ + ".conf";
   std::ofstream(config) << "set -g status off\nset -g escape-time 0\nset -g history-limit 0\n"
                         << options << "\n";
@@ -401,7 +319,7 @@ bool waitsForInputWithoutTimeLimit(pid_t pid) {
 
 bool processStopped(pid_t pid) {
   // "pid (command name) state ...", where the name may itself hold blanks and parentheses.
-  std::string stat = readWhole("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
   std::size_t nameEnd = stat.rfind(')');
   return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'T';
 }
@@ -410,4 +328,4 @@ bool processGone(pid_t pid) {
   return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
-}  // namespace quentale::testing
+}  // namespace quentale::test_support

@@ -1,4 +1,4 @@
-// Values and helpers shared by the arithmetic tests: the special values of the extended
+// Values and helpers for the tests of the arithmetic: the special values of the extended
 // format, exact values written as binary64 literals or as hexadecimal texts (for those
 // beyond binary64: "0x1.0000000000000002p0", "0x1p16383"), and exact comparison.
 #pragma once
@@ -10,7 +10,7 @@
 
 #include "arithmetic/extended.h"
 
-namespace quentale::test_values {
+namespace quentale::test_support {
 
 constexpr Extended kInf = Extended::fromFields(false, 0x7FFF, Extended::kIntegerBit);
 constexpr Extended kMax = Extended::fromFields(false, 0x7FFE, ~std::uint64_t{0});
@@ -100,4 +100,4 @@ inline bool identical(Extended a, Value b) {
   return a == b.extended;
 }
 
-}  // namespace quentale::test_values
+}  // namespace quentale::test_support

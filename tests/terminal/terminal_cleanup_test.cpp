@@ -10,12 +10,12 @@
 #include <string>
 #include <thread>
 
-#include "calculator/tmux_session.h"
+#include "support/tmux_session.h"
 
 namespace quentale {
 namespace {
 
-using testing::TmuxSession;
+using namespace test_support;  // the pane and the tests' folders
 
 // Set in the copy of this program that the test starts and kills.
 constexpr const char* kReportTo = "QUENTALE_TEST_DIES_REPORTING_TO";
@@ -25,15 +25,13 @@ constexpr const char* kDeafSleep = "trap '' HUP; exec sleep 600";
 
 // Ended and reaped, or ended and waiting to be reaped by whichever parent it has now.
 bool ended(const std::string& pid) {
-  std::ifstream file("/proc/" + pid + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string stat = readFile("/proc/" + pid + "/stat");
   std::size_t nameEnd = stat.rfind(')');
   return nameEnd == std::string::npos || stat.compare(nameEnd + 2, 1, "Z") == 0;
 }
 
 TEST(TerminalTestCleanUp, AProgramKilledMidTestLeavesNoServerOrPaneBehind) {
-  if (std::string skipped = testing::terminalTestsSkipped(); !skipped.empty())
-    GTEST_SKIP() << skipped;
+  if (std::string skipped = terminalTestsSkipped(); !skipped.empty()) GTEST_SKIP() << skipped;
   if (const char* report = std::getenv(kReportTo)) {
     // The copy: a pane running a long sleep, then death by a signal no handler sees.
     TmuxSession pane(20, 5, kDeafSleep);
@@ -41,7 +39,7 @@ TEST(TerminalTestCleanUp, AProgramKilledMidTestLeavesNoServerOrPaneBehind) {
     ::kill(::getpid(), SIGKILL);
   }
 
-  std::string dir = testing::newTestFolder();
+  std::string dir = newTestFolder();
   ASSERT_FALSE(dir.empty());
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string command =
@@ -61,12 +59,11 @@ TEST(TerminalTestCleanUp, AProgramKilledMidTestLeavesNoServerOrPaneBehind) {
   EXPECT_TRUE(ended(server)) << "the tmux server " << server << " outlived its test program";
   EXPECT_TRUE(ended(paneProcess)) << "the pane's process " << paneProcess << " is still there";
   EXPECT_NE(::access(socket.c_str(), F_OK), 0) << socket << " is still there";
-  testing::removeTestFolder(dir);
+  removeTestFolder(dir);
 }
 
 TEST(TerminalTestCleanUp, ASessionEndsTheProcessesOfItsPanes) {
-  if (std::string skipped = testing::terminalTestsSkipped(); !skipped.empty())
-    GTEST_SKIP() << skipped;
+  if (std::string skipped = terminalTestsSkipped(); !skipped.empty()) GTEST_SKIP() << skipped;
   std::string paneProcess;
   {
     TmuxSession pane(20, 5, kDeafSleep);

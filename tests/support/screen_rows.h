@@ -6,7 +6,7 @@
 
 #include "console/screen.h"
 
-namespace quentale::testing {
+namespace quentale::test_support {
 
 inline std::string screenRow(const Screen& screen, int row) {
   std::string text;
@@ -15,4 +15,4 @@ inline std::string screenRow(const Screen& screen, int row) {
   return text.erase(text.find_last_not_of(' ') + 1);
 }
 
-}  // namespace quentale::testing
+}  // namespace quentale::test_support

@@ -10,17 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "calculator/example_screen.h"
-#include "calculator/shell_pane.h"
-#include "calculator/tmux_session.h"
+#include "support/example_screen.h"
+#include "support/terminal_test.h"
 
 namespace quentale {
 namespace {
 
-using testing::shellOutput;
-using testing::ShellPane;
-using testing::TmuxSession;
-using namespace testing;  // the example's questions
+using namespace test_support;  // the pane, its fixture, the shell and the example's questions
 
 constexpr int kRows = 40;
 const char* const kKeyPrompt = "Hit any key to return to system";
@@ -46,7 +42,7 @@ std::vector<std::string> paneLines(const std::string& transcript) {
   return lines;
 }
 
-std::vector<std::string> paneRows(ShellPane& shell) {
+std::vector<std::string> paneRows(ProgramPane& shell) {
   std::vector<std::string> rows = shell.rows();
   rows.resize(kRows);
   return rows;
@@ -54,7 +50,7 @@ std::vector<std::string> paneRows(ShellPane& shell) {
 
 // The terminal was sent text only: no escape or other control sequence, no colour. (The
 // terminal's own echo of an erased character is a backspace.)
-void expectPlainText(ShellPane& shell) {
+void expectPlainText(ProgramPane& shell) {
   std::string received = shell.received();
   for (char c : received) {
     unsigned char byte = static_cast<unsigned char>(c);
@@ -65,34 +61,22 @@ void expectPlainText(ShellPane& shell) {
     for (const auto& cell : row) ASSERT_TRUE(cell.foreground.empty() && cell.background.empty());
 }
 
-class PlainTerminal : public ::testing::TestWithParam<const char*> {
+class PlainTerminal : public TerminalTest, public ::testing::WithParamInterface<const char*> {
  protected:
-  void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-  }
   void start(const std::string& command = "\"$BIN\"") {
-    shell_ = std::make_unique<ShellPane>(80, kRows, command, std::string("-u NO87 ") + GetParam());
+    TerminalTest::start({.height = kRows,
+                         .environment = std::string("-u NO87 ") + GetParam(),
+                         .command = command,
+                         .recorded = true});
   }
-  ShellPane& shell() { return *shell_; }
-  TmuxSession& pane() { return shell_->pane(); }
-  void answer(const std::string& question, const std::string& text) {
-    ASSERT_TRUE(pane().waitForText(question)) << "no question: " << question;
-    pane().type(text);
-    pane().press("Enter");
-  }
-  void expectHandedBack() {
-    EXPECT_FALSE(shell().settingsBefore().empty());
-    EXPECT_EQ(shell().settingsAfter(), shell().settingsBefore());
-  }
+  ProgramPane& shell() { return run(); }
   // Presses a key at the key prompt, past its pause; the program then ends.
   void pressAKey() {
     ASSERT_TRUE(pane().waitForText(kKeyPrompt));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     pane().type("x");
-    EXPECT_EQ(shell().status(), 0);
+    EXPECT_EQ(status(), 0);
   }
-
-  std::unique_ptr<ShellPane> shell_;
 };
 
 TEST_P(PlainTerminal, TheExampleShowsWhatAPipeReceives) {
@@ -106,10 +90,10 @@ TEST_P(PlainTerminal, TheExampleShowsWhatAPipeReceives) {
   pane().press("Enter");
   answer(kQuestion3, "360");
   answer(kQuestionJ, "12");
-  EXPECT_EQ(shell().status(), 0);
+  EXPECT_EQ(status(), 0);
   EXPECT_EQ(paneRows(shell()), paneLines(pipedTranscript("220000\\n8.2\\n360\\n12\\n")));
   expectPlainText(shell());
-  expectHandedBack();
+  expectSettingsRestored();
 }
 
 TEST_P(PlainTerminal, ARateOfZeroShowsTheReportAndTheKeyPrompt) {
@@ -128,7 +112,7 @@ TEST_P(PlainTerminal, ARateOfZeroShowsTheReportAndTheKeyPrompt) {
   EXPECT_EQ(paneRows(shell()), expected);
   EXPECT_EQ(pane().cursor(), (std::pair{20, 1}));
   expectPlainText(shell());
-  expectHandedBack();
+  expectSettingsRestored();
 }
 
 TEST_P(PlainTerminal, ASignalAtTheKeyPromptHandsTheSettingsBack) {
@@ -142,8 +126,8 @@ TEST_P(PlainTerminal, ASignalAtTheKeyPromptHandsTheSettingsBack) {
   pid_t program = pane().processNamed("quentale");
   ASSERT_GT(program, 0);
   ::kill(program, SIGTERM);
-  EXPECT_EQ(shell().status(), 128 + SIGTERM);
-  expectHandedBack();
+  EXPECT_EQ(status(), 128 + SIGTERM);
+  expectSettingsRestored();
 }
 
 TEST_P(PlainTerminal, CtrlCBreaksOffTheAnswer) {
@@ -161,7 +145,7 @@ TEST_P(PlainTerminal, CtrlCBreaksOffTheAnswer) {
   EXPECT_EQ(rows[16], kKeyPrompt);
   pressAKey();
   expectPlainText(shell());
-  expectHandedBack();
+  expectSettingsRestored();
 }
 
 TEST_P(PlainTerminal, CtrlDIsTheEndOfTheInput) {
@@ -178,7 +162,7 @@ TEST_P(PlainTerminal, CtrlDIsTheEndOfTheInput) {
   EXPECT_EQ(paneRows(shell()), expected);
   pressAKey();
   expectPlainText(shell());
-  expectHandedBack();
+  expectSettingsRestored();
 }
 
 TEST_P(PlainTerminal, WithTheOutputRedirectedItGetsThePipedTranscript) {
@@ -186,18 +170,18 @@ TEST_P(PlainTerminal, WithTheOutputRedirectedItGetsThePipedTranscript) {
   // Nothing is shown but the answers as the terminal echoes them: type them all ahead.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   pane().type("220000\r8.2\r360\r12\r");
-  EXPECT_EQ(shell().status(), 0);
+  EXPECT_EQ(status(), 0);
   EXPECT_EQ(shell().file("out"), pipedTranscript("220000\\n8.2\\n360\\n12\\n"));
   EXPECT_EQ(paneRows(shell()), paneLines("220000\r\n8.2\r\n360\r\n12\r\n"));
-  expectHandedBack();
+  expectSettingsRestored();
 }
 
 TEST_P(PlainTerminal, WithTheInputRedirectedItShowsThePipedTranscript) {
   start("printf '220000\\n0\\n360\\n' | \"$BIN\"");
-  EXPECT_EQ(shell().status(), 0);
+  EXPECT_EQ(status(), 0);
   EXPECT_EQ(paneRows(shell()), paneLines(pipedTranscript("220000\\n0\\n360\\n")));
   expectPlainText(shell());
-  expectHandedBack();
+  expectSettingsRestored();
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PlainTerminal,

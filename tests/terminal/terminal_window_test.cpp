@@ -3,25 +3,19 @@
 // never wrapped, holding the cursor; typing goes on in it, and the full size shows the
 // whole screen again.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "calculator/example_screen.h"
-#include "calculator/tmux_session.h"
+#include "support/example_screen.h"
+#include "support/terminal_test.h"
 
 namespace quentale {
 namespace {
 
-using testing::TmuxSession;
-using namespace testing;  // the example's questions and screen
+using namespace test_support;  // the pane, its fixture and the example's questions and screen
 
 constexpr int kWidth = 80;
 constexpr int kHeight = 25;
@@ -81,53 +75,19 @@ Console consoleAfter(const std::vector<std::string>& lines) {
   return console;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-class TerminalWindow : public ::testing::Test {
+class TerminalWindow : public TerminalTest {
  protected:
   void SetUp() override {
-    if (std::string skipped = testing::terminalTestsSkipped(); !skipped.empty())
-      GTEST_SKIP() << skipped;
-    dir_ = testing::newTestFolder();
-    ASSERT_FALSE(dir_.empty());
-    std::ofstream(dir_ + "/run") << "sh -c 'echo $$ > \"$DIR/pid\"; exec \"$BIN\"'\n"
-                                    "echo $? > \"$DIR/status.new\"\n"
-                                    "mv \"$DIR/status.new\" \"$DIR/status\"\n"
-                                    "exec sleep 600\n";
-    session_ = std::make_unique<TmuxSession>(
-        kWidth, kHeight, "env DIR=" + dir_ + " BIN=" + QUENTALE_BINARY + " sh " + dir_ + "/run");
-  }
-  void TearDown() override {
-    session_.reset();
-    if (!dir_.empty()) testing::removeTestFolder(dir_);
-  }
-
-  TmuxSession& pane() { return *session_; }
-
-  void answer(const std::string& question, const std::string& text) {
-    ASSERT_TRUE(pane().waitForText(question)) << "no question: " << question;
-    pane().type(text);
-    pane().press("Enter");
+    TerminalTest::SetUp();
+    if (IsSkipped()) return;
+    start({.width = kWidth, .height = kHeight});
   }
 
   // The whole console as the 80 x 25 pane shows it.
-  Console shownConsole() {
-    Console console{pane().rows(), pane().cursor()};
-    console.rows.resize(kHeight);
-    for (std::string& row : console.rows) row = withoutTrailingBlanks(row);
-    return console;
-  }
+  Console shownConsole() { return {consoleRows(pane().rows()), pane().cursor()}; }
 
-  std::vector<std::string> paneRows() {
-    std::vector<std::string> rows = pane().rows();
-    for (std::string& row : rows) row = withoutTrailingBlanks(row);
-    return rows;
-  }
+  // The pane's rows, however many it has, without trailing blanks.
+  std::vector<std::string> paneRows() { return run().rows(); }
 
   // The pane, resized to `size` (or at it already), shows the console's window: row by
   // row, nothing more, and the cursor in it. tmux gives the pane's terminal its new size a
@@ -169,22 +129,6 @@ class TerminalWindow : public ::testing::Test {
         }
       }
   }
-
-  pid_t programPid() {
-    std::string pid;
-    EXPECT_TRUE(pane().waitUntil([&] { return !(pid = readFile(dir_ + "/pid")).empty(); }));
-    return static_cast<pid_t>(std::atoi(pid.c_str()));
-  }
-
-  // Waits for the program to end; its exit status as the shell saw it.
-  int status() {
-    EXPECT_TRUE(pane().waitUntil([&] { return ::access((dir_ + "/status").c_str(), F_OK) == 0; }))
-        << "the program did not end";
-    return std::atoi(readFile(dir_ + "/status").c_str());
-  }
-
-  std::string dir_;
-  std::unique_ptr<TmuxSession> session_;
 };
 
 TEST_F(TerminalWindow, DuringAnAnswerThePaneShowsTheWindowAndTypingGoesOn) {
@@ -244,7 +188,7 @@ TEST_F(TerminalWindow, AtTheKeyPromptThePaneShowsTheWindowOntoTheReport) {
   answer(kQuestion2, "0");
   answer(kQuestion3, "360");
   ASSERT_TRUE(pane().waitForText(kKeyPrompt));
-  ASSERT_TRUE(pane().waitUntil([&] { return testing::waitsForInputWithoutTimeLimit(pid); }))
+  ASSERT_TRUE(pane().waitUntil([&] { return waitsForInputWithoutTimeLimit(pid); }))
       << "the program does not wait for a key";
   Console console = shownConsole();
   std::size_t prompt = 0;

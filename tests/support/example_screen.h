@@ -1,11 +1,14 @@
 // What the example dialogue (220000, 8.2, 360, 12) shows in an 80 x 25 terminal: the
-// questions as they stand before their answers, and the final screen.
+// answers, the questions as they stand before their answers, and the final screen; and a
+// way to match a report whose code address may change.
 #pragma once
 
 #include <string>
 #include <vector>
 
-namespace quentale::testing {
+namespace quentale::test_support {
+
+inline const char* const kExampleAnswers = "220000\n8.2\n360\n12\n";
 
 inline const char* const kQuestion1 =
     "How much capital do you want to borrow (enter a number; e.g., 220000)? ";
@@ -42,4 +45,14 @@ inline const std::vector<std::string> kExampleScreen = {
     "",
 };
 
-}  // namespace quentale::testing
+// A row as expected, where each '#' stands for one upper-case hexadecimal digit.
+inline bool rowMatches(const std::string& row, const std::string& expected) {
+  if (row.size() != expected.size()) return false;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    bool hexDigit = (row[i] >= '0' && row[i] <= '9') || (row[i] >= 'A' && row[i] <= 'F');
+    if (expected[i] == '#' ? !hexDigit : row[i] != expected[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace quentale::test_support

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
-namespace quentale::testing {
+#include "support/child_process.h"
+#include "support/files.h"
+
+namespace quentale::test_support {
 
 // One cell as the terminal shows it.
 struct ScreenCell {
@@ -65,15 +68,6 @@ class TmuxSession {
   std::string socket_;  // a path in the test program's own folder of servers
 };
 
-// A new empty folder for one test's files, inside the folder that is removed when the test
-// program ends (whether or not the test removes it first); empty when none can be made.
-std::string newTestFolder();
-// Removes a test's folder and everything in it.
-void removeTestFolder(const std::string& folder);
-
-// Runs a shell command and gives its standard output.
-std::string shellOutput(const std::string& command);
-
 // The process sits in a system call that waits for input with no time limit (poll, select
 // or read without a timeout), as a program blocked on the next key does.
 bool waitsForInputWithoutTimeLimit(pid_t pid);
@@ -82,4 +76,4 @@ bool processStopped(pid_t pid);
 // The process has ended and been reaped (by whichever parent it had).
 bool processGone(pid_t pid);
 
-}  // namespace quentale::testing
+}  // namespace quentale::test_support

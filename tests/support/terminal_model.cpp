@@ -1,0 +1,411 @@
+// The terminal model's interpreter: a state machine over the bytes, the cells, and the
+// counts by kind.
+#include "support/terminal_model.h"
+
+#include <algorithm>
+
+namespace quentale::test_support {
+
+std::string visible(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (c == '\x1b')
+      out += "\\e";
+    else if (c == '\\')
+      out += "\\\\";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\b')
+      out += "\\b";
+    else if (c == '\a')
+      out += "\\a";
+    else
+      out += c;
+  }
+  return out;
+}
+
+TerminalModel::TerminalModel(int width, int height)
+    : columns(width),
+      rows(height),
+      bottom(height),
+      cells_(static_cast<std::size_t>(width * height)) {}
+
+void TerminalModel::resize(int newColumns, int newRows) {
+  std::vector<Glyph> kept(static_cast<std::size_t>(newColumns * newRows));
+  for (int r = 1; r <= std::min(rows, newRows); ++r)
+    for (int c = 1; c <= std::min(columns, newColumns); ++c)
+      kept[static_cast<std::size_t>((r - 1) * newColumns + c - 1)] = at(r, c);
+  cells_ = std::move(kept);
+  columns = newColumns;
+  rows = newRows;
+  top = 1;
+  bottom = rows;
+  row = std::min(row, rows);
+  column = std::min(column, columns);
+  pendingWrap = false;
+}
+
+void TerminalModel::write(std::string_view bytes) {
+  ++writes;
+  feed(bytes);
+}
+
+void TerminalModel::feed(std::string_view bytes) {
+  received.append(bytes);
+  for (char byte : bytes) {
+    take(static_cast<unsigned char>(byte));
+    ++fed_;
+  }
+}
+
+void TerminalModel::scribble(std::mt19937& random) {
+  for (Glyph& glyph : cells_)
+    glyph = Glyph{std::string(1, static_cast<char>('a' + random() % 26)),
+                  static_cast<int>(random() % 0x1000000), static_cast<int>(random() % 0x1000000),
+                  random() % 2 == 0};
+  row = 1 + static_cast<int>(random() % static_cast<unsigned>(rows));
+  column = columns;
+  pendingWrap = true;
+  top = 1;
+  bottom = rows;
+  pen = Glyph{" ", 0x123456, 0x654321, true};
+  cursorVisible = random() % 2 == 0;
+  cursorShape = 2;
+  leaveModes();
+}
+
+void TerminalModel::leaveModes() {
+  insertMode = true;
+  originMode = true;
+  lineDrawingInG0 = true;
+  shiftedOut = true;
+}
+
+void TerminalModel::startAnswer() {
+  spanBytes_ = 0;
+  spanFromColumnOne_ = column == 1 && !pendingWrap;
+}
+
+// Each problem comes with the bytes that led to it.
+void TerminalModel::problem(std::string what) {
+  std::size_t from = fed_ > 40 ? fed_ - 40 : 0;
+  if (problems.size() < 10)
+    problems.push_back(std::move(what) + " at " + std::to_string(row) + "," +
+                       std::to_string(column) + " after \"" +
+                       visible(std::string_view(received).substr(from, fed_ + 1 - from)) + "\"");
+}
+
+void TerminalModel::count(ByteClass which, std::size_t bytes) {
+  counts_[static_cast<int>(which)] += static_cast<long long>(bytes);
+  if (which != ByteClass::CursorLook) spanBytes_ += static_cast<int>(bytes);
+}
+
+void TerminalModel::take(unsigned char byte) {
+  if (state_ == State::Charset) {
+    lineDrawingInG0 = byte == '0';
+    state_ = State::Ground;
+    count(ByteClass::Other, sequence_.size() + 1);
+    return;
+  }
+  if (state_ == State::Escape) {
+    sequence_ += static_cast<char>(byte);
+    if (byte == '[') {
+      state_ = State::Csi;
+    } else if (byte == '(') {
+      state_ = State::Charset;
+    } else {
+      if (byte != '\\')  // ST: ends a control string; none is open here
+        problem("ESC followed by " + std::to_string(byte));
+      count(ByteClass::Other, sequence_.size());
+      state_ = State::Ground;
+    }
+    return;
+  }
+  if (state_ == State::Csi) {
+    sequence_ += static_cast<char>(byte);
+    if (byte >= 0x40 && byte <= 0x7E) {
+      state_ = State::Ground;
+      dispatch(sequence_);
+    } else if (byte < 0x20 || byte > 0x3F) {
+      problem("byte " + std::to_string(byte) + " inside " + visible(sequence_));
+      count(ByteClass::Other, sequence_.size());
+      state_ = State::Ground;
+    }
+    return;
+  }
+  if (utf8Left_ > 0) {
+    if ((byte & 0xC0) == 0x80) {
+      utf8_ += static_cast<char>(byte);
+      if (--utf8Left_ == 0) print(utf8_);
+      return;
+    }
+    problem("a UTF-8 character cut short");
+    count(ByteClass::Other, utf8_.size());
+    utf8Left_ = 0;
+  }
+  if (byte < 0x20) {
+    control(byte);
+  } else if (byte < 0x7F) {
+    print(std::string(1, static_cast<char>(byte)));
+  } else if (byte >= 0xC2 && byte <= 0xF4) {
+    utf8_ = std::string(1, static_cast<char>(byte));
+    utf8Left_ = byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
+  } else {
+    problem("byte " + std::to_string(byte) + " outside UTF-8");
+    count(ByteClass::Other, 1);
+  }
+}
+
+void TerminalModel::print(const std::string& text) {
+  count(ByteClass::Text, text.size());
+  if (pendingWrap) {
+    problem("a character written with a wrap pending");
+    column = 1;
+    pendingWrap = false;
+    lineFeed();
+  }
+  if (insertMode)
+    for (int c = columns; c > column; --c) cell(row, c) = cell(row, c - 1);
+  // A set other than ASCII shows other glyphs.
+  bool otherSet = text.size() == 1 && (shiftedOut || lineDrawingInG0);
+  cell(row, column) =
+      Glyph{otherSet ? "line-drawing " + text : text, pen.foreground, pen.background, pen.blink};
+  if (column == columns)
+    pendingWrap = true;  // the cursor stays on the last column until the next character
+  else
+    ++column;
+  spanBytes_ = 0;
+  spanFromColumnOne_ = false;
+}
+
+void TerminalModel::control(unsigned char byte) {
+  switch (byte) {
+    case '\a':
+      count(ByteClass::Bell, 1);
+      ++bells;
+      return;
+    case '\b':
+      count(ByteClass::Move, 1);
+      if (pendingWrap) problem("BS with a wrap pending");
+      column = std::max(1, column - 1);
+      pendingWrap = false;
+      return;
+    case '\n':
+      count(ByteClass::Move, 1);
+      if (pendingWrap) problem("LF with a wrap pending");
+      pendingWrap = false;
+      lineFeed();
+      return;
+    case '\r':
+      count(ByteClass::Move, 1);
+      column = 1;
+      pendingWrap = false;
+      return;
+    case 0x1B:
+      state_ = State::Escape;
+      sequence_.assign(1, '\x1b');
+      return;
+    case 0x0E:
+      count(ByteClass::Other, 1);
+      shiftedOut = true;
+      return;
+    case 0x0F:
+      count(ByteClass::Other, 1);
+      shiftedOut = false;
+      return;
+    default:
+      count(ByteClass::Other, 1);
+      problem("control code " + std::to_string(byte));
+  }
+}
+
+// Not a move down: on the bottom margin the region scrolls up.
+void TerminalModel::lineFeed() {
+  if (row == bottom) {
+    scrolls_.push_back({spanBytes_, spanFromColumnOne_ ? 1 : 2});
+    for (int r = top; r < bottom; ++r)
+      for (int c = 1; c <= columns; ++c) cell(r, c) = cell(r + 1, c);
+    for (int c = 1; c <= columns; ++c) cell(bottom, c) = erased();
+  } else if (row < rows) {
+    ++row;
+  }
+  spanBytes_ = 0;
+  spanFromColumnOne_ = column == 1;
+}
+
+void TerminalModel::dispatch(const std::string& whole) {
+  const char final = whole.back();
+  std::string text = whole.substr(2, whole.size() - 3);
+  const std::string shown = "CSI " + text + final;
+  const std::size_t size = whole.size();
+  bool isPrivate = !text.empty() && text[0] == '?';
+  if (isPrivate) text.erase(0, 1);
+  std::string intermediate;
+  while (!text.empty() && text.back() >= 0x20 && text.back() <= 0x2F) {
+    intermediate.insert(intermediate.begin(), text.back());
+    text.pop_back();
+  }
+  std::vector<int> parameters;  // -1 for one left out
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = text.find(';', start);
+    std::string field =
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      problem("bad parameters in " + shown);
+      count(ByteClass::Other, size);
+      return;
+    }
+    parameters.push_back(field.empty() ? -1 : std::stoi(field));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  // Counts and positions of 0 mean 1, as a parameter left out does.
+  auto number = [&](std::size_t i, int fallback) {
+    return i < parameters.size() && parameters[i] > 0 ? parameters[i] : fallback;
+  };
+  auto unknown = [&] {
+    problem("unknown " + shown);
+    count(ByteClass::Other, size);
+  };
+
+  if (isPrivate) {
+    if (parameters == std::vector<int>{25} && (final == 'h' || final == 'l')) {
+      count(ByteClass::CursorLook, size);
+      cursorVisible = final == 'h';
+    } else if (parameters == std::vector<int>{6} && (final == 'h' || final == 'l')) {
+      count(ByteClass::Other, size);
+      originMode = final == 'h';
+    } else {
+      unknown();
+    }
+    return;
+  }
+  if (!intermediate.empty()) {
+    if (intermediate == " " && final == 'q' && parameters.size() == 1) {
+      count(ByteClass::CursorLook, size);
+      cursorShape = std::max(parameters[0], 0);
+    } else {
+      unknown();
+    }
+    return;
+  }
+  bool relative = final == 'A' || final == 'B' || final == 'C' || final == 'D' || final == 'K';
+  if (relative && pendingWrap) problem(shown + " with a wrap pending");
+  switch (final) {
+    case 'H':
+    case 'f':
+      count(ByteClass::Move, size);
+      row = originMode ? std::min(top - 1 + number(0, 1), bottom) : std::min(number(0, 1), rows);
+      column = std::min(number(1, 1), columns);
+      pendingWrap = false;
+      return;
+    case 'h':
+    case 'l':
+      if (parameters == std::vector<int>{4}) {
+        count(ByteClass::Other, size);
+        insertMode = final == 'h';
+      } else {
+        unknown();
+      }
+      return;
+    case 'A':
+      count(ByteClass::Move, size);
+      row = std::max(row >= top ? top : 1, row - number(0, 1));
+      pendingWrap = false;
+      return;
+    case 'B':
+      count(ByteClass::Move, size);
+      row = std::min(row <= bottom ? bottom : rows, row + number(0, 1));
+      pendingWrap = false;
+      return;
+    case 'C':
+      count(ByteClass::Move, size);
+      column = std::min(columns, column + number(0, 1));
+      pendingWrap = false;
+      return;
+    case 'D':
+      count(ByteClass::Move, size);
+      column = std::max(1, column - number(0, 1));
+      pendingWrap = false;
+      return;
+    case 'J':
+    case 'K':
+      if (parameters.size() == 1 && parameters[0] <= 2) {
+        count(ByteClass::Erase, size);
+        erase(std::max(parameters[0], 0), final == 'J');
+      } else {
+        unknown();
+      }
+      return;
+    case 'r': {
+      int t = number(0, 1), b = number(1, rows);
+      if (t < b && b <= rows) {
+        count(ByteClass::Region, size);
+        top = t;
+        bottom = b;
+        row = originMode ? top : 1;
+        column = 1;
+        pendingWrap = false;
+      } else {
+        problem("bad region " + shown);
+        count(ByteClass::Other, size);
+      }
+      return;
+    }
+    case 'm':
+      count(ByteClass::Colour, size);
+      selectGraphicRendition(parameters, shown);
+      return;
+    default:
+      unknown();
+  }
+}
+
+// ED and EL: 0 from the cursor on, 1 up to it, 2 all; in the current background.
+void TerminalModel::erase(int mode, bool display) {
+  const int firstRow = display && mode != 0 ? 1 : row;
+  const int lastRow = display && mode != 1 ? rows : row;
+  for (int r = firstRow; r <= lastRow; ++r)
+    for (int c = 1; c <= columns; ++c) {
+      const bool before = r < row || (r == row && c < column);
+      const bool after = r > row || (r == row && c > column);
+      if ((mode == 0 && before) || (mode == 1 && after)) continue;
+      cell(r, c) = erased();
+    }
+}
+
+void TerminalModel::selectGraphicRendition(const std::vector<int>& parameters,
+                                           const std::string& whole) {
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    int p = std::max(parameters[i], 0);
+    if (p == 0) {
+      pen = Glyph{" "};
+    } else if (p == 5 || p == 25) {
+      pen.blink = p == 5;
+    } else if (p >= 30 && p <= 37) {
+      pen.foreground = kTerminalPalette[p - 30];
+    } else if (p >= 90 && p <= 97) {
+      pen.foreground = kTerminalPalette[p - 90 + 8];
+    } else if (p == 39) {
+      pen.foreground = kDefaultColour;
+    } else if (p >= 40 && p <= 47) {
+      pen.background = kTerminalPalette[p - 40];
+    } else if (p >= 100 && p <= 107) {
+      pen.background = kTerminalPalette[p - 100 + 8];
+    } else if (p == 49) {
+      pen.background = kDefaultColour;
+    } else if ((p == 38 || p == 48) && i + 4 < parameters.size() && parameters[i + 1] == 2) {
+      int rgb = parameters[i + 2] << 16 | parameters[i + 3] << 8 | parameters[i + 4];
+      (p == 38 ? pen.foreground : pen.background) = rgb;
+      i += 4;
+    } else {
+      problem("unknown SGR " + std::to_string(p) + " in " + whole);
+    }
+  }
+}
+
+}  // namespace quentale::test_support
