@@ -36,6 +36,14 @@ class Multiword {
     r.trim();
     return r;
   }
+  // From `count` limbs, least significant first; zero limbs at the top are allowed.
+  static Multiword fromLimbs(const std::uint64_t* limbs, int count) {
+    Multiword r;
+    for (int i = 0; i < count; ++i) r.limb_[i] = limbs[i];
+    r.size_ = count;
+    r.trim();
+    return r;
+  }
   // 2^bits.
   static Multiword powerOfTwo(int bits);
 

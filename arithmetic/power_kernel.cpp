@@ -11,11 +11,13 @@
 // and a finite precision resolves it. The passes stop at 3072 bits (see log2Product).
 #include "arithmetic/power_kernel.h"
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "arithmetic/multiword.h"
+#include "arithmetic/power_kernel_tables.h"
 
 namespace quentale {
 namespace {
@@ -177,11 +179,56 @@ Constants computeConstants(int limbs) {
   return constants;
 }
 
-// Each pass's constants are made the first time the pass runs (some microseconds for
-// the first).
+// The first pass's values, in the order of the committed limbs.
+struct FirstPassLayout {
+  std::size_t oddCount;
+  std::size_t factorialCount;
+  static constexpr std::size_t kLn2 = 0;
+  static constexpr std::size_t kInverseLn2 = 1;
+  static constexpr std::size_t kGuardedLn2 = 2;
+  static constexpr std::size_t kFirstOdd = 3;
+  std::size_t firstFactorial() const { return kFirstOdd + oddCount; }
+  std::size_t firstLog() const { return firstFactorial() + factorialCount; }
+  std::size_t firstCoarseExp() const { return firstLog() + kLogTableSize; }
+  std::size_t firstFineExp() const { return firstCoarseExp() + kCoarseTableSize; }
+};
+constexpr std::size_t kLayoutLimbs = 2;  // the two counts before the values
+
+FirstPassLayout layoutOf(std::span<const std::uint64_t> limbs) {
+  return {static_cast<std::size_t>(limbs[0]), static_cast<std::size_t>(limbs[1])};
+}
+const std::uint64_t* committedValueLimbs(std::size_t index) {
+  return first_kernel_pass::committedLimbs().data() + kLayoutLimbs +
+         index * first_kernel_pass::kStride;
+}
+Multiword committedValue(std::size_t index) {
+  return Multiword::fromLimbs(committedValueLimbs(index), first_kernel_pass::kStride - 1);
+}
+bool committedSign(std::size_t index) {
+  return committedValueLimbs(index)[first_kernel_pass::kStride - 1] != 0;
+}
+
+Constants committedConstants() {
+  const FirstPassLayout layout = layoutOf(first_kernel_pass::committedLimbs());
+  Constants constants;
+  constants.ln2 = committedValue(FirstPassLayout::kLn2);
+  constants.inverseLn2 = committedValue(FirstPassLayout::kInverseLn2);
+  constants.guardedLn2 = committedValue(FirstPassLayout::kGuardedLn2);
+  constants.inverseOdd.reserve(layout.oddCount);
+  for (std::size_t k = 0; k < layout.oddCount; ++k)
+    constants.inverseOdd.push_back(committedValue(FirstPassLayout::kFirstOdd + k));
+  constants.inverseFactorial.reserve(layout.factorialCount);
+  for (std::size_t k = 0; k < layout.factorialCount; ++k)
+    constants.inverseFactorial.push_back(committedValue(layout.firstFactorial() + k));
+  return constants;
+}
+
+// The first pass's constants come from the committed limbs; each longer pass's are made
+// the first time it runs.
 template <int Pass>
 const Constants& constantsOfPass() {
-  static const Constants constants = computeConstants(kPassLimbs[Pass]);
+  static const Constants constants =
+      Pass == 0 ? committedConstants() : computeConstants(kPassLimbs[Pass]);
   return constants;
 }
 
@@ -201,9 +248,33 @@ const Constants& constantsFor(int pass) {
   }
 }
 
-// The tables' entries take some microseconds each, and a run of the program needs only
-// a few of them (its bases and exponents repeat): each is made, and allocated, the first
-// time it is needed, at G bits and cut to F like the constants.
+// ln(2^16 / R_j) = 2 atanh((2^16 - R_j) / (2^16 + R_j)), |z| <= 0.1716.
+SignedValue computeLogEntry(int limbs, int j) {
+  const int guarded = 64 * limbs + 64;
+  const std::uint64_t unit = std::uint64_t{1} << 16;
+  std::uint64_t r = logReductionFactor(j);
+  std::uint64_t terms = 0;
+  Multiword value = twiceAtanh(r < unit ? unit - r : r - unit, Wide{unit + r}, guarded, terms);
+  return {shiftRight(value, 64), r > unit};
+}
+
+// 2^(j / 2^step) - 1 = x S with x = (j / 2^step) ln 2 <= 0.35: xFixed is within 2^11 + 1
+// ulps of 2^-G (ln 2's error times j / 2^step <= 1/2, plus the truncation), which carries
+// through the series' terms (each multiplied by x / (k + 1) < 0.18) into S within 2^12
+// ulps, and into the product within 2^13: far inside the guard limb.
+Multiword computeExpEntry(int limbs, const Constants& constants, int j, int stepBits) {
+  const int guarded = 64 * limbs + 64;
+  Multiword xFixed =
+      shiftRight(multiplySmall(constants.guardedLn2, static_cast<std::uint64_t>(j)), stepBits);
+  std::uint64_t terms = 0;
+  Multiword quotient = expm1Quotient(xFixed, guarded, terms);
+  return shiftRight(fixedProduct(xFixed, quotient, guarded), 64);
+}
+
+// The longer passes' table entries take some microseconds each, and a run needs only a
+// few of them (its bases and exponents repeat): each is made, and allocated, the first
+// time it is needed, at G bits and cut to F like the constants. The first pass's are
+// committed.
 template <typename Value>
 struct LazyEntry {
   std::once_flag made;
@@ -224,8 +295,6 @@ Tables& tablesOfPass() {
 
 Tables& tablesFor(int pass) {
   switch (pass) {
-    case 0:
-      return tablesOfPass<0>();
     case 1:
       return tablesOfPass<1>();
     case 2:
@@ -237,36 +306,31 @@ Tables& tablesFor(int pass) {
   }
 }
 
-// ln(2^16 / R_j) = 2 atanh((2^16 - R_j) / (2^16 + R_j)), |z| <= 0.1716.
-const SignedValue& logTableEntry(int pass, int j) {
-  LazyEntry<SignedValue>& entry = tablesFor(pass).log[j - kLogTableLowest];
+SignedValue logTableEntry(int pass, int j) {
+  const std::size_t index = static_cast<std::size_t>(j - kLogTableLowest);
+  if (pass == 0) {
+    const std::size_t at = layoutOf(first_kernel_pass::committedLimbs()).firstLog() + index;
+    return {committedValue(at), committedSign(at)};
+  }
+  LazyEntry<SignedValue>& entry = tablesFor(pass).log[index];
   std::call_once(entry.made, [&] {
-    const int guarded = 64 * kPassLimbs[pass] + 64;
-    const std::uint64_t unit = std::uint64_t{1} << 16;
-    std::uint64_t r = logReductionFactor(j);
-    std::uint64_t terms = 0;
-    Multiword value = twiceAtanh(r < unit ? unit - r : r - unit, Wide{unit + r}, guarded, terms);
-    entry.value = std::make_unique<SignedValue>(SignedValue{shiftRight(value, 64), r > unit});
+    entry.value = std::make_unique<SignedValue>(computeLogEntry(kPassLimbs[pass], j));
   });
   return *entry.value;
 }
 
-// 2^(j / 2^step) - 1 = x S with x = (j / 2^step) ln 2 <= 0.35: xFixed is within 2^11 + 1
-// ulps of 2^-G (ln 2's error times j / 2^step <= 1/2, plus the truncation), which carries
-// through the series' terms (each multiplied by x / (k + 1) < 0.18) into S within 2^12
-// ulps, and into the product within 2^13: far inside the guard limb.
-const Multiword& expTableEntry(int pass, const Constants& constants, int j, int stepBits) {
+Multiword expTableEntry(int pass, const Constants& constants, int j, int stepBits) {
+  const bool coarse = stepBits == kCoarseStepBits;
+  if (pass == 0) {
+    const FirstPassLayout layout = layoutOf(first_kernel_pass::committedLimbs());
+    return committedValue((coarse ? layout.firstCoarseExp() : layout.firstFineExp()) +
+                          static_cast<std::size_t>(j));
+  }
   Tables& tables = tablesFor(pass);
-  LazyEntry<Multiword>& entry =
-      stepBits == kCoarseStepBits ? tables.coarseExp[j] : tables.fineExp[j];
+  LazyEntry<Multiword>& entry = coarse ? tables.coarseExp[j] : tables.fineExp[j];
   std::call_once(entry.made, [&] {
-    const int guarded = 64 * kPassLimbs[pass] + 64;
-    Multiword xFixed =
-        shiftRight(multiplySmall(constants.guardedLn2, static_cast<std::uint64_t>(j)), stepBits);
-    std::uint64_t terms = 0;
-    Multiword quotient = expm1Quotient(xFixed, guarded, terms);
     entry.value =
-        std::make_unique<Multiword>(shiftRight(fixedProduct(xFixed, quotient, guarded), 64));
+        std::make_unique<Multiword>(computeExpEntry(kPassLimbs[pass], constants, j, stepBits));
   });
   return *entry.value;
 }
@@ -374,7 +438,7 @@ bool log2ProductPass(int pass, ExtendedFields y, ExtendedFields b, ExtendedField
   constexpr std::uint64_t kHalfStep = std::uint64_t{1} << 56;
   int j = upper ? -static_cast<int>(((0 - b.significand) + kHalfStep) >> 57)
                 : static_cast<int>((((b.significand - kIntegerBit) << 1) + kHalfStep) >> 57);
-  const SignedValue& tableLog = logTableEntry(pass, j);
+  const SignedValue tableLog = logTableEntry(pass, j);
 
   // m' = m R_j / 2^16 = reduced / 2^(79 or 80), exactly; ln m = ln m' + ln(2^16 / R_j).
   // ln m' by the series (|z| < 2^-8.5, a dozen terms at the first pass) within 4.2 ulps,
@@ -448,8 +512,8 @@ bool exp2MinusOnePass(int pass, ExtendedFields f, ExtendedFields& out) {
   Multiword x = fixedProduct(lowBits(fFixed, fraction - kFineStepBits), constants.ln2, fraction);
   Multiword quotient = reducedExpm1Quotient(x, fraction, constants);
   Multiword e = fixedProduct(x, quotient, fraction);
-  const Multiword& t = expTableEntry(pass, constants, j, kCoarseStepBits);
-  const Multiword& u = expTableEntry(pass, constants, i, kFineStepBits);
+  const Multiword t = expTableEntry(pass, constants, j, kCoarseStepBits);
+  const Multiword u = expTableEntry(pass, constants, i, kFineStepBits);
   Multiword a = add(add(t, u), fixedProduct(t, u, fraction));
   Multiword sum = add(add(a, e), fixedProduct(a, e, fraction));
   return roundTo64(sum, -std::int64_t{fraction}, 4, false, out);
@@ -459,6 +523,36 @@ int passesOfLastCall = 0;
 int firstPass = 0;
 
 }  // namespace
+
+namespace first_kernel_pass {
+
+std::vector<std::uint64_t> computedLimbs() {
+  const Constants constants = computeConstants(kPassLimbs[0]);
+  std::vector<std::uint64_t> limbs = {constants.inverseOdd.size(),
+                                      constants.inverseFactorial.size()};
+  auto put = [&limbs](const Multiword& value, bool negative) {
+    // Every value is below 2^(F + 64), F = 192: four limbs.
+    if (value.size() > kStride - 1) std::abort();
+    for (int i = 0; i < kStride - 1; ++i) limbs.push_back(value.limb(i));
+    limbs.push_back(negative ? 1 : 0);
+  };
+  put(constants.ln2, false);
+  put(constants.inverseLn2, false);
+  put(constants.guardedLn2, false);
+  for (const Multiword& c : constants.inverseOdd) put(c, false);
+  for (const Multiword& c : constants.inverseFactorial) put(c, false);
+  for (int j = kLogTableLowest; j < kLogTableLowest + kLogTableSize; ++j) {
+    const SignedValue entry = computeLogEntry(kPassLimbs[0], j);
+    put(entry.magnitude, entry.negative);
+  }
+  for (int j = 0; j < kCoarseTableSize; ++j)
+    put(computeExpEntry(kPassLimbs[0], constants, j, kCoarseStepBits), false);
+  for (int i = 0; i < kFineTableSize; ++i)
+    put(computeExpEntry(kPassLimbs[0], constants, i, kFineStepBits), false);
+  return limbs;
+}
+
+}  // namespace first_kernel_pass
 
 int lastKernelPasses() {
   return passesOfLastCall;

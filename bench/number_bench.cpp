@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -134,8 +135,10 @@ void readWithConvertAnswer(benchmark::State& state, const Sample* sample) {
   resetFloatUnit();
   std::size_t next = 0;
   for (auto _ : state) {
-    auto values = convertAnswer(sample->texts[next], 1);
-    benchmark::DoNotOptimize(values);
+    Single value;
+    bool accepted = convertAnswer(sample->texts[next], std::span<Single>(&value, 1));
+    benchmark::DoNotOptimize(accepted);
+    benchmark::DoNotOptimize(value);
     next = (next + 1) % sample->texts.size();
   }
 }

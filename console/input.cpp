@@ -3,30 +3,46 @@
 // program.
 #include "console/input.h"
 
+#include <array>
+#include <vector>
+
 #include "console/number_reader.h"
 #include "errors/message_table.h"
 #include "errors/run_time_error.h"
 
 namespace quentale {
+namespace {
+
+// The values of a line are held here until the whole line is accepted. A statement with
+// more targets than this (none in this program) holds them in a vector instead.
+constexpr std::size_t kHeldValues = 8;
+
+}  // namespace
 
 void inputValues(Console& console, std::string_view prompt, bool suppressQuestionMark,
                  bool stayOnLine, std::span<Single* const> targets) {
   Screen& screen = console.screen();
+  std::array<Single, kHeldValues> held;
+  std::vector<Single> manyHeld;
+  if (targets.size() > held.size()) manyHeld.resize(targets.size());
+  const std::span<Single> values = manyHeld.empty()
+                                      ? std::span<Single>(held).first(targets.size())
+                                      : std::span<Single>(manyHeld);
   for (;;) {
     screen.writeText(prompt);
     if (!suppressQuestionMark) screen.writeText("? ");
     std::string line = console.readLine();
     if (!stayOnLine) screen.writeChar(ControlCode::CarriageReturn);
 
-    std::optional<std::vector<Single>> values;
+    bool accepted = false;
     std::uint16_t refusal = 0;
     try {
-      values = convertAnswer(line, targets.size());
+      accepted = convertAnswer(line, values);
     } catch (const RunTimeError& error) {
       refusal = error.code();
     }
-    if (values) {
-      for (std::size_t i = 0; i < targets.size(); ++i) *targets[i] = (*values)[i];
+    if (accepted) {
+      for (std::size_t i = 0; i < targets.size(); ++i) *targets[i] = values[i];
       return;
     }
     if (refusal != 0) {

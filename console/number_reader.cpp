@@ -1,12 +1,15 @@
 // The number reader of the input statement: scans one number of an answer (decimal or
 // radix form, with its type suffix) and converts it to a Single exactly as this program
-// always has, including its 18-digit truncation and its double rounding.
+// always has, including its 18-digit truncation and its double rounding. Common answers
+// take shorter roads (a tight scan, whole numbers directly, one product by a power of ten)
+// wherever those give the same Single as the products.
 #include "console/number_reader.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <optional>
 
 #include "arithmetic/store_single.h"
 #include "console/code_sites.h"
@@ -82,16 +85,27 @@ constexpr auto kIntegerPowersOfTen = [] {
   return powers;
 }();
 
+// The conversion works on positive values unpacked from the 64-bit format:
+// significand * 2^(exponent - 63), bit 63 of the significand set. Every value it meets lies
+// far inside the extended range (10^17 * 10^-346 to 10^18 * 10^314), so no operation here
+// can fault, and each is done directly on the fields with the format's own rounding.
+struct Unpacked {
+  int exponent;
+  std::uint64_t significand;
+};
+
 // Powers of ten with the nearest 64-bit significand (ties to even), as biased exponent and
 // significand. The negative powers are constants of their own: dividing by a positive power
 // would round differently. Each row is indexed by one octal digit of the scale's magnitude.
+// Each row starts with 10^0, exactly 1, so that a product by a row's first entry changes
+// nothing and the products need no test of the digit.
 struct PowersOfTen {
-  Extended ones[8];        // 10^k, k = 0..7
-  Extended eights[8];      // 10^(8k)
-  Extended sixtyFours[6];  // 10^(64k)
+  Unpacked ones[8];        // 10^k, k = 0..7
+  Unpacked eights[8];      // 10^(8k)
+  Unpacked sixtyFours[6];  // 10^(64k)
 };
-constexpr Extended power(std::uint16_t biasedExponent, std::uint64_t significand) {
-  return Extended::fromFields(false, biasedExponent, significand);
+constexpr Unpacked power(int biasedExponent, std::uint64_t significand) {
+  return {biasedExponent - Extended::kBias, significand};
 }
 constexpr PowersOfTen kTenUp = {
     {
@@ -266,38 +280,22 @@ void checkDecimalSuffix(const DecimalText& text) {
   if (!text.anyDigit || text.hasPoint || text.hasExponentLetter || tooLarge) typeMismatch();
 }
 
-// The conversion works on positive values unpacked from the 64-bit format:
-// significand * 2^(exponent - 63), bit 63 of the significand set. Every value it meets lies
-// far inside the extended range (10^17 * 10^-346 to 10^18 * 10^314), so no operation here
-// can fault, and each is done directly on the fields with the format's own rounding.
-struct Unpacked {
-  int exponent;
-  std::uint64_t significand;
-};
-
-Unpacked unpack(Extended x) {
-  return {x.biasedExponent() - Extended::kBias, x.significand()};
-}
-
 // The product rounded to 64 bits, to nearest with ties to even, exactly as multiply()
-// rounds it.
+// rounds it. Without branches on the bits: they are as good as random.
 inline Unpacked multiplyRounded(Unpacked a, Unpacked b) {
   Uint128 product = static_cast<Uint128>(a.significand) * b.significand;
-  int exponent = a.exponent + b.exponent;
-  if ((product >> 127) != 0)
-    ++exponent;
-  else
-    product <<= 1;
-  std::uint64_t kept = static_cast<std::uint64_t>(product >> 64);
+  // The product of two significands in [2^63, 2^64) has its leading bit at 127 or 126.
+  const auto top = static_cast<int>(product >> 127);
+  product <<= 1 - top;
+  const int exponent = a.exponent + b.exponent + top;
+  const auto kept = static_cast<std::uint64_t>(product >> 64);
   const auto rest = static_cast<std::uint64_t>(product);
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-  if (rest > kHalf || (rest == kHalf && (kept & 1) != 0)) {
-    if (++kept == 0) {
-      kept = kHalf;
-      ++exponent;
-    }
-  }
-  return {exponent, kept};
+  const std::uint64_t up = (rest > kHalf) | ((rest == kHalf) & kept);
+  const std::uint64_t rounded = kept + (up & 1);
+  // All ones rounded up: 2^64, the next binade.
+  if (rounded == 0) return {exponent + 1, kHalf};
+  return {exponent, rounded};
 }
 
 // Rounds significand >> dropped to nearest with ties to even (dropped in 1..63).
@@ -305,7 +303,9 @@ inline std::uint64_t roundedShift(std::uint64_t significand, int dropped) {
   const std::uint64_t kept = significand >> dropped;
   const std::uint64_t rest = significand & ((std::uint64_t{1} << dropped) - 1);
   const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
-  return kept + ((rest > half || (rest == half && (kept & 1) != 0)) ? 1 : 0);
+  const auto up = static_cast<std::uint64_t>(rest > half) |
+                  (static_cast<std::uint64_t>(rest == half) & kept);
+  return kept + (up & 1);
 }
 
 // The Single of a positive value, rounded once from its 64 bits as storeSingle rounds
@@ -329,112 +329,167 @@ inline std::optional<std::uint32_t> singleBits(Unpacked x) {
   return static_cast<std::uint32_t>(roundedShift(x.significand, dropped));
 }
 
-// The Single of N / 10^k for N < 10^15 and k = 0, 1 or 2, without the products below.
-//
-// Why it is the same: those products give w = v (1 + d) with |d| < 6.1 * 2^-64 < 2^-61.3
-// (three constants and three products, each within half a unit of the 64th bit). With
-// v = N / 10^k < 2^50 in the binade [2^e, 2^(e+1)), a binary64 midpoint m = M' 2^(e-53),
-// M' odd, differs from v by (N 2^(53-e) - M' 10^k) / (10^k 2^(53-e)); the numerator is a
-// nonzero integer (its two sides differ in their power of two, as e < 51), so |v - m| is
-// at least 2^(e-53) / 10^k, more than 2^-60.7 v for k <= 2. So w and v round to the same
-// binary64 value, the binary64 value nearest v, which is computed here exactly: the whole
-// part of v and 64 bits of its fraction from a table, the rest as a sticky bit.
-struct FractionBits {
-  std::uint64_t bits;  // floor(r * 2^64 / 10^k)
-  bool exact;          // r / 10^k needs no more bits
-};
-template <std::uint64_t kDivisor>
-constexpr std::array<FractionBits, kDivisor> fractionTable() {
-  std::array<FractionBits, kDivisor> table{};
-  for (std::size_t r = 0; r < kDivisor; ++r) {
-    const Uint128 scaled = static_cast<Uint128>(r) << 64;
-    table[r] = {static_cast<std::uint64_t>(scaled / kDivisor), scaled % kDivisor == 0};
-  }
-  return table;
-}
-constexpr auto kTenths = fractionTable<10>();
-constexpr auto kHundredths = fractionTable<100>();
-
-inline std::uint32_t shortDecimalBits(std::uint64_t n, int places) {
-  std::uint64_t whole = n;
-  FractionBits fraction{0, true};
-  if (places == 1) {
-    whole = n / 10;
-    fraction = kTenths[n % 10];
-  } else if (places == 2) {
-    whole = n / 100;
-    fraction = kHundredths[n % 100];
-  }
-  // v = x * 2^-64, with the bits below jammed into the lowest one: x is then odd when v is
-  // not exact, and every rounding boundary below is an even multiple of it.
-  Uint128 x = (static_cast<Uint128>(whole) << 64) | fraction.bits | (fraction.exact ? 0 : 1);
-  const auto high = static_cast<std::uint64_t>(x >> 64);
-  const int zeros =
-      high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
-  x <<= zeros;
-  int exponent = 63 - zeros;  // of the leading bit
-  // Binary64: 53 bits, to nearest with ties to even.
-  std::uint64_t kept = static_cast<std::uint64_t>(x >> 75);
-  const Uint128 rest = x & ((Uint128{1} << 75) - 1);
-  const Uint128 half = Uint128{1} << 74;
-  if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
-  if (kept == (std::uint64_t{1} << 53)) {
-    kept >>= 1;
-    ++exponent;
-  }
-  // Then the Single: 24 bits of those 53, always a normal value here.
-  std::uint64_t single = roundedShift(kept, 29);
-  if (single == (std::uint64_t{1} << 24)) {
-    single >>= 1;
-    ++exponent;
+// The Single of a whole number 0 < n < 10^15: binary64 holds it exactly, so only the
+// rounding to 24 bits is left, and below 2^24 not even that.
+inline std::uint32_t wholeNumberBits(std::uint64_t n) {
+  const int zeros = std::countl_zero(n | 1);  // as for n, without a test for 0
+  int exponent = 63 - zeros;
+  std::uint64_t single = 0;
+  if (n < (std::uint64_t{1} << 24)) {
+    single = n << (23 - exponent);
+  } else {
+    single = roundedShift(n << zeros, 40);
+    if (single == (std::uint64_t{1} << 24)) {
+      single >>= 1;
+      ++exponent;
+    }
   }
   return (static_cast<std::uint32_t>(exponent + 127) << 23) |
          static_cast<std::uint32_t>(single & 0x7FFFFFu);
 }
 
-Single convertDecimal(const DecimalText& text) {
+// Powers of ten 10^q, q from -56 to 38, each as a 64-bit significand truncated from the
+// exact value (so within one unit of its last bit below it) and the exponent of its
+// leading bit: every N 10^q with 1 <= N < 10^18 in the normal Single range uses one.
+constexpr int kLowestNearbyPower = -56;
+constexpr int kHighestNearbyPower = 38;
+struct TruncatedPower {
+  int exponent;
+  std::uint64_t significand;
+};
+constexpr int leadingZeros(Uint128 x) {
+  const auto high = static_cast<std::uint64_t>(x >> 64);
+  return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(x));
+}
+constexpr auto kNearbyPowers = [] {
+  std::array<TruncatedPower, kHighestNearbyPower - kLowestNearbyPower + 1> powers{};
+  // 10^38 < 2^127: the positive powers are exact in 128 bits.
+  Uint128 exact = 1;
+  for (int q = 0; q <= kHighestNearbyPower; ++q) {
+    const int zeros = leadingZeros(exact);
+    powers[static_cast<std::size_t>(q - kLowestNearbyPower)] = {
+        127 - zeros, static_cast<std::uint64_t>((exact << zeros) >> 64)};
+    if (q < kHighestNearbyPower) exact *= 10;
+  }
+  // The negative ones by repeated division of a 128-bit significand, each quotient
+  // truncated once: after 56 divisions still within 2^-120 of 10^q, relatively.
+  Uint128 x = Uint128{1} << 127;
+  int exponent = 0;
+  for (int q = -1; q >= kLowestNearbyPower; --q) {
+    const Uint128 quotient = x / 10;
+    const auto remainder = static_cast<unsigned>(x % 10);
+    const int shift = leadingZeros(quotient);
+    x = (quotient << shift) | ((static_cast<Uint128>(remainder) << shift) / 10);
+    exponent -= shift;
+    powers[static_cast<std::size_t>(q - kLowestNearbyPower)] = {
+        exponent, static_cast<std::uint64_t>(x >> 64)};
+  }
+  return powers;
+}();
+
+// The Single the products give for N 10^q, 1 <= N < 10^18, from one product, when that
+// product shows it; false when it cannot (outside the normal Single range, or too near a
+// midpoint between Singles).
+//
+// Why it is the same: the products give w = v (1 + d), |d| < 6.1 * 2^-64, for v = N 10^q,
+// and here v' = N p with p the truncated power is within 2^-63 of v, relatively; the
+// 64-bit significand S of v', truncated, within 3 units of S's last bit of v and within 10
+// of w. The result, w rounded to binary64 and then to a Single, can only differ from w
+// rounded straight to a Single within half a binary64 unit (2^10 units of S) of a
+// midpoint between Singles. So when S's 40 bits below the Single's 24 are more than 2^12
+// from that midpoint, w, v and v' all round to the Single S rounds to.
+inline bool nearbyPowerBits(std::uint64_t n, std::int64_t q, std::uint32_t& bits) {
+  if (q < kLowestNearbyPower || q > kHighestNearbyPower) return false;
+  const TruncatedPower& power = kNearbyPowers[static_cast<std::size_t>(q - kLowestNearbyPower)];
+  Uint128 product = static_cast<Uint128>(n) * power.significand;
+  const int zeros = leadingZeros(product);  // at most 64: n >= 1, p >= 2^63
+  product <<= zeros;
+  const auto significand = static_cast<std::uint64_t>(product >> 64);
+  int exponent = power.exponent + 64 - zeros;
+  constexpr std::uint64_t kRest = (std::uint64_t{1} << 40) - 1;
+  constexpr std::uint64_t kMidpoint = std::uint64_t{1} << 39;
+  constexpr std::uint64_t kMargin = std::uint64_t{1} << 12;
+  const std::uint64_t rest = significand & kRest;
+  if (rest - (kMidpoint - kMargin) <= 2 * kMargin) return false;
+  std::uint64_t kept = (significand >> 40) + (rest > kMidpoint ? 1 : 0);
+  if (kept == (std::uint64_t{1} << 24)) {
+    kept >>= 1;
+    ++exponent;
+  }
+  if (exponent < -126 || exponent > 127) return false;
+  bits = (static_cast<std::uint32_t>(exponent + 127) << 23) |
+         static_cast<std::uint32_t>(kept & 0x7FFFFFu);
+  return true;
+}
+
+// The shorter roads for N / 10^k, N of `count` significant digits (at most 18), k the
+// places: a whole number of up to 15 digits exactly, anything else by one product when
+// that settles it. False: only the products can say.
+inline bool shortRoadBits(std::uint64_t digits, std::int64_t count, std::int64_t places,
+                          std::uint32_t& bits) {
+  if (places <= 0 && count - places <= 15) {
+    const auto zeros = static_cast<std::size_t>(-places);
+    bits = wholeNumberBits(places == 0 ? digits : digits * kIntegerPowersOfTen[zeros]);
+    return true;
+  }
+  return nearbyPowerBits(digits, -places, bits);
+}
+
+// The magnitude's Single bits by the exact conversion: M times the powers of ten, each
+// product rounded to 64 bits, then binary64, then the Single. Empty when the Single
+// overflows; raises Overflow beyond binary64.
+std::optional<std::uint32_t> productBits(const DecimalText& text) {
+  // M, with 10^17 <= M < 10^18: the kept digits padded with zeros to 18.
+  const std::uint64_t mantissa =
+      text.keptDigits * kIntegerPowersOfTen[static_cast<std::size_t>(kKeptDigits - text.keptCount)];
+  std::int64_t scale = std::int64_t{text.exponent} + text.pointExponent - kKeptDigits;
+  scale = std::clamp(scale, kLowestScale, kHighestScale);
+
+  // M is exact in the 64-bit significand; each product by a power of ten is rounded to it.
+  // A zero octal digit multiplies by the row's exact 1, which leaves the value as it is.
+  const int shift = std::countl_zero(mantissa);
+  Unpacked value{63 - shift, mantissa << shift};
+  const auto magnitude = static_cast<unsigned>(scale < 0 ? -scale : scale);
+  const PowersOfTen& powers = scale > 0 ? kTenUp : kTenDown;
+  value = multiplyRounded(value, powers.ones[magnitude & 7]);
+  value = multiplyRounded(value, powers.eights[(magnitude >> 3) & 7]);
+  value = multiplyRounded(value, powers.sixtyFours[magnitude >> 6]);
+
+  // From 2^1024 - 2^970 = (2 - 2^-53) * 2^1023 on, binary64 would round to infinity.
+  if (value.exponent > 1023 ||
+      (value.exponent == 1023 && value.significand >= 0xFFFFFFFFFFFFFC00u))
+    raiseRunTimeError(error_code::kOverflow, console_site::kAnswerOverflow);
+
+  // The value passes through binary64 on its way to a Single: two roundings, not one.
+  // Below the normal binary64 range the result is +0 in any case.
+  if (value.exponent < -1022) return 0u;
+  std::uint64_t kept = roundedShift(value.significand, 11);
+  if (kept == (std::uint64_t{1} << 53)) {
+    kept >>= 1;
+    ++value.exponent;
+  }
+  return singleBits({value.exponent, kept << 11});
+}
+
+// Which way a decimal number is converted: by the shortcut where it gives the same Single,
+// or always by the products (the reference the shortcut is checked against).
+enum class Road { Shortest, Products };
+
+[[gnu::noinline]] Single convertDecimal(const DecimalText& text, Road road) {
   // No significant digit: +0 whatever the sign and the exponent say.
   if (text.significantCount == 0) return Single(0.0f);
 
   std::optional<std::uint32_t> bits;
   // The number as N / 10^k: N its significant digits, k the places they reach after the
-  // point.
-  const std::int64_t places = static_cast<std::int64_t>(text.significantCount) - text.pointExponent;
-  if (!text.hasExponentLetter && text.significantCount <= 15 && places >= 0 && places <= 2) {
-    bits = shortDecimalBits(text.keptDigits, static_cast<int>(places));
+  // point less the exponent ("25E3" has k = -3).
+  const auto count = static_cast<std::int64_t>(text.significantCount);
+  const std::int64_t places = count - text.pointExponent - text.exponent;
+  std::uint32_t shortBits = 0;
+  if (road == Road::Shortest && count <= kKeptDigits &&
+      shortRoadBits(text.keptDigits, count, places, shortBits)) {
+    bits = shortBits;
   } else {
-    // M, with 10^17 <= M < 10^18: the kept digits padded with zeros to 18.
-    const std::uint64_t mantissa =
-        text.keptDigits *
-        kIntegerPowersOfTen[static_cast<std::size_t>(kKeptDigits - text.keptCount)];
-    std::int64_t scale = std::int64_t{text.exponent} + text.pointExponent - kKeptDigits;
-    scale = std::clamp(scale, kLowestScale, kHighestScale);
-
-    // M is exact in the 64-bit significand; each product by a power of ten is rounded to it.
-    const int shift = std::countl_zero(mantissa);
-    Unpacked value{63 - shift, mantissa << shift};
-    auto magnitude = static_cast<unsigned>(scale < 0 ? -scale : scale);
-    const PowersOfTen& powers = scale > 0 ? kTenUp : kTenDown;
-    if ((magnitude & 7) != 0) value = multiplyRounded(value, unpack(powers.ones[magnitude & 7]));
-    if (((magnitude >> 3) & 7) != 0)
-      value = multiplyRounded(value, unpack(powers.eights[(magnitude >> 3) & 7]));
-    if ((magnitude >> 6) != 0)
-      value = multiplyRounded(value, unpack(powers.sixtyFours[magnitude >> 6]));
-
-    // From 2^1024 - 2^970 = (2 - 2^-53) * 2^1023 on, binary64 would round to infinity.
-    if (value.exponent > 1023 ||
-        (value.exponent == 1023 && value.significand >= 0xFFFFFFFFFFFFFC00u))
-      raiseRunTimeError(error_code::kOverflow, console_site::kAnswerOverflow);
-
-    // The value passes through binary64 on its way to a Single: two roundings, not one.
-    // Below the normal binary64 range the result is +0 in any case.
-    if (value.exponent < -1022) return Single(0.0f);
-    std::uint64_t kept = roundedShift(value.significand, 11);
-    if (kept == (std::uint64_t{1} << 53)) {
-      kept >>= 1;
-      ++value.exponent;
-    }
-    bits = singleBits({value.exponent, kept << 11});
+    bits = productBits(text);
   }
   // A Single overflow is storeSingle's own fault, raised at the store.
   if (!bits) {
@@ -447,54 +502,108 @@ Single convertDecimal(const DecimalText& text) {
   return Single::fromBits(*bits | (text.negative && *bits != 0 ? 0x80000000u : 0u));
 }
 
-// The common answer, plain digits with at most one point and at most 18 significant digits,
-// ended by the end of the line or a comma, scanned in one tight loop. Anything else (a
-// sign, a blank, an exponent, a suffix, more digits) is left to the full scan: false.
-inline bool scanPlainDecimal(std::string_view line, std::size_t& position, DecimalText& text) {
+// The common answer, scanned in tight loops: a sign, digits with at most one point and at
+// most 18 significant digits, an exponent, a "!" or "#" suffix, ended by the end of the
+// line or a comma. Anything else (a blank, a "%" or "&" suffix, a second point, more
+// digits) is left to the full scan: false, with `position` as it was. The scan's state
+// stays in locals, so that the compiler can keep it all in registers.
+[[gnu::always_inline]] inline bool readCommonDecimal(std::string_view line, std::size_t& position,
+                                                     Single& value) {
   const char* p = line.data() + position;
   const char* const end = line.data() + line.size();
-  std::uint64_t digits = 0;
-  int count = 0;         // significant digits
-  int beforePoint = -1;  // significant digits before the point, once it is seen
-  int zerosAfterPoint = 0;
-  bool anyDigit = false;
-  for (; p != end; ++p) {
-    const unsigned c = static_cast<unsigned char>(*p);
-    if (c - '0' <= 9) {
-      anyDigit = true;
-      if (count == 0 && c == '0') {
-        if (beforePoint >= 0) ++zerosAfterPoint;
-        continue;
-      }
-      if (++count > kKeptDigits) return false;
-      digits = digits * 10 + (c - '0');
-    } else if (c == '.' && beforePoint < 0) {
-      beforePoint = count;
-    } else if (c == ',') {
-      break;
-    } else {
-      return false;
-    }
+  // The digit's value, or above 9 for any other character and for the end.
+  auto digitAt = [end](const char* at) {
+    return at != end ? static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0' : 10u;
+  };
+  bool negative = false;
+  if (p != end && (*p == '-' || *p == '+')) {
+    negative = *p == '-';
+    ++p;
   }
-  text.anyDigit = anyDigit;
-  text.hasPoint = beforePoint >= 0;
+  // Leading zeros are not significant; behind the point they move the scale.
+  while (p != end && *p == '0') ++p;
+  // Digits beyond the 19th wrap `digits` around, but then the count refuses them.
+  std::uint64_t digits = 0;
+  const char* const first = p;
+  for (unsigned d = digitAt(p); d <= 9; d = digitAt(++p)) digits = digits * 10 + d;
+  const std::ptrdiff_t whole = p - first;
+  std::ptrdiff_t zerosAfterPoint = 0;
+  std::ptrdiff_t fraction = 0;
+  bool hasPoint = false;
+  if (p != end && *p == '.') {
+    hasPoint = true;
+    ++p;
+    if (whole == 0) {
+      const char* const point = p;
+      while (p != end && *p == '0') ++p;
+      zerosAfterPoint = p - point;
+    }
+    const char* const fractionStart = p;
+    for (unsigned d = digitAt(p); d <= 9; d = digitAt(++p)) digits = digits * 10 + d;
+    fraction = p - fractionStart;
+  }
+  const std::ptrdiff_t count = whole + fraction;
+  if (count > kKeptDigits) return false;
+
+  std::int32_t exponent = 0;
+  bool hasExponentLetter = false;
+  // Most answers end with their digits: the rest is looked at only when something follows.
+  if (p != end) {
+    if (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd') {
+      hasExponentLetter = true;
+      ++p;
+      bool negativeExponent = false;
+      if (p != end && (*p == '+' || *p == '-')) {
+        negativeExponent = *p == '-';
+        ++p;
+      }
+      for (unsigned d = digitAt(p); d <= 9; d = digitAt(++p)) {
+        // Saturate rather than wrap, as the full scan does.
+        if (exponent < kExponentLimit)
+          exponent = std::min(kExponentLimit, exponent * 10 + static_cast<std::int32_t>(d));
+      }
+      if (negativeExponent) exponent = -exponent;
+    }
+    if (p != end && (*p == '!' || *p == '#')) ++p;
+    if (p != end && *p != ',') return false;
+  }
+  position = static_cast<std::size_t>(p - line.data());
+
+  // No significant digit: +0 whatever the sign and the exponent say.
+  if (count == 0) {
+    value = Single(0.0f);
+    return true;
+  }
+  // The places N / 10^k reaches after the point, as in convertDecimal.
+  const std::int64_t places = std::int64_t{zerosAfterPoint} + fraction - exponent;
+  std::uint32_t bits = 0;
+  if (shortRoadBits(digits, count, places, bits)) {
+    value = Single::fromBits(bits | (negative ? 0x80000000u : 0u));
+    return true;
+  }
+  DecimalText text;
+  text.negative = negative;
+  text.anyDigit = true;
+  text.hasPoint = hasPoint;
+  text.hasExponentLetter = hasExponentLetter;
   text.keptDigits = digits;
-  text.keptCount = count;
+  text.keptCount = static_cast<int>(count);
   text.significantCount = static_cast<std::size_t>(count);
   // P: the digits from the first significant one up to the point, or minus the zeros
   // between the point and it.
-  text.pointExponent = beforePoint < 0 ? count : beforePoint > 0 ? beforePoint : -zerosAfterPoint;
-  position = static_cast<std::size_t>(p - line.data());
+  text.pointExponent = whole > 0 ? whole : -zerosAfterPoint;
+  text.exponent = exponent;
+  value = convertDecimal(text, Road::Products);  // the shorter roads are already tried
   return true;
 }
 
-Single readDecimal(Cursor& cursor) {
+Single readDecimal(Cursor& cursor, Road road) {
   DecimalText text;
   bool complete = scanDecimal(cursor, text);
   cursor.peekDecimal();  // the blanks behind the number belong to it
   if (!complete) return Single(0.0f);
   checkDecimalSuffix(text);
-  return convertDecimal(text);
+  return convertDecimal(text, road);
 }
 
 // --- Radix forms --------------------------------------------------------------------------
@@ -549,33 +658,38 @@ Single readRadix(Cursor& cursor) {
   return storeSingle(Extended::fromInteger(value), console_site::kAnswerStore);
 }
 
-}  // namespace
-
-Single readNumber(std::string_view line, std::size_t& position) {
-  // The scan keeps its own copy of the position, which the compiler can hold in a register.
-  if (position < line.size() &&
-      (isDecimalDigit(static_cast<unsigned char>(line[position])) || line[position] == '.')) {
-    DecimalText text;
-    std::size_t end = position;
-    if (scanPlainDecimal(line, end, text)) {
-      position = end;
-      // Most answers end here, as a positive N / 10^k.
-      const std::int64_t places =
-          static_cast<std::int64_t>(text.significantCount) - text.pointExponent;
-      if (text.significantCount != 0 && text.significantCount <= 15 && places <= 2)
-        return Single::fromBits(shortDecimalBits(text.keptDigits, static_cast<int>(places)));
-      return convertDecimal(text);
-    }
-  }
+// Every number the common scan leaves, by the full scan.
+[[gnu::noinline]] Single readNumberFully(std::string_view line, std::size_t& position, Road road) {
   Cursor cursor(line, position);
-  Single value = cursor.peekDecimal() == '&' ? readRadix(cursor) : readDecimal(cursor);
+  Single value = cursor.peekDecimal() == '&' ? readRadix(cursor) : readDecimal(cursor, road);
   position = cursor.position();
   return value;
 }
 
-std::optional<std::vector<Single>> convertAnswer(std::string_view line, std::size_t count) {
-  std::vector<Single> values;
-  values.reserve(count);
+}  // namespace
+
+Single readNumber(std::string_view line, std::size_t& position) {
+  // The scan keeps its own copy of the position, which the compiler can hold in a register.
+  Single value;
+  std::size_t end = position;
+  if (readCommonDecimal(line, end, value)) {
+    position = end;
+    return value;
+  }
+  return readNumberFully(line, position, Road::Shortest);
+}
+
+Single readNumberByProducts(std::string_view line, std::size_t& position) {
+  return readNumberFully(line, position, Road::Products);
+}
+
+bool convertAnswer(std::string_view line, std::span<Single> values) {
+  const std::size_t count = values.size();
+  // The common line: one number for one target, with nothing around it.
+  if (count == 1) {
+    std::size_t end = 0;
+    if (readCommonDecimal(line, end, values[0])) return end == line.size();
+  }
   std::size_t position = 0;
   auto skipBlanks = [&] {
     while (position < line.size() && isItemBlank(static_cast<unsigned char>(line[position])))
@@ -583,18 +697,17 @@ std::optional<std::vector<Single>> convertAnswer(std::string_view line, std::siz
   };
   for (std::size_t item = 0; item < count; ++item) {
     skipBlanks();
-    values.push_back(readNumber(line, position));
+    values[item] = readNumber(line, position);
     skipBlanks();
     if (item + 1 == count) break;
     // Every item but the last must be followed by a comma; a line that ends early has too
     // few items.
-    if (position >= line.size() || line[position] != ',') return std::nullopt;
+    if (position >= line.size() || line[position] != ',') return false;
     ++position;
   }
   if (count == 0) skipBlanks();
   // After the last item only the end of the line may follow ("1,000" for one target).
-  if (position != line.size()) return std::nullopt;
-  return values;
+  return position == line.size();
 }
 
 }  // namespace quentale

@@ -4,9 +4,8 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
+#include <span>
 #include <string_view>
-#include <vector>
 
 #include "arithmetic/extended.h"
 
@@ -18,11 +17,17 @@ namespace quentale {
 // Raises error 6 (Overflow) or 13 (Type mismatch) through raiseRunTimeError.
 Single readNumber(std::string_view line, std::size_t& position);
 
-// Converts an answer line for `count` targets: items separated by commas, blanks (space,
-// tab, line feed) skipped around them; after the last item only the end of the line may
-// follow. Empty optional: the line is refused without a message (bad terminator, too many
-// or too few items). Errors 6 and 13 propagate as RunTimeError (the input statement
-// catches them).
-std::optional<std::vector<Single>> convertAnswer(std::string_view line, std::size_t count);
+// The same number read the long way: the full scan, and every decimal number converted by
+// its products by powers of ten, with none of readNumber's shortcuts. The reference that
+// readNumber is checked against; the input statement does not use it.
+Single readNumberByProducts(std::string_view line, std::size_t& position);
+
+// Converts an answer line into `values`, one item for each: items separated by commas,
+// blanks (space, tab, line feed) skipped around them; after the last item only the end of
+// the line may follow. False: the line is refused without a message (bad terminator, too
+// many or too few items). Errors 6 and 13 propagate as RunTimeError (the input statement
+// catches them). After a refusal or an error `values` holds the items read so far, so a
+// caller assigns its targets only once this has returned true.
+bool convertAnswer(std::string_view line, std::span<Single> values);
 
 }  // namespace quentale

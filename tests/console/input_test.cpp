@@ -73,6 +73,27 @@ TEST(InputStatement, RefusedAnswersLeaveTheirRowsAndAskAgain) {
   }
 }
 
+// Few targets hold their values in the statement itself, many in a buffer of their own:
+// either way each target gets its item, in order, once a whole line is accepted.
+TEST(InputStatement, EveryTargetGetsItsItemInOrder) {
+  for (int count : {3, 8, 9, 20}) {
+    SCOPED_TRACE(count);
+    std::string answer;
+    for (int i = 1; i <= count; ++i) answer += (i > 1 ? "," : "") + std::to_string(i * 10);
+    MemoryOutput output;
+    // One item too few, then one too many, are refused before the right line.
+    ScriptedKeys keys(answer.substr(0, answer.rfind(',')) + "\r" + answer + ",1\r" + answer + "\r");
+    Console console(output, keys, false, false);
+    std::vector<Single> values(static_cast<std::size_t>(count), Single(-1.0f));
+    std::vector<Single*> targets;
+    for (Single& value : values) targets.push_back(&value);
+    inputValues(console, "", false, false, targets);
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(values[static_cast<std::size_t>(i)].value(), static_cast<float>((i + 1) * 10));
+    EXPECT_FALSE(keys.keyWaiting()) << "all three lines read";
+  }
+}
+
 TEST(InputStatement, TheBottomRowScrollsInsteadOfMovingDown) {
   MemoryOutput output;
   ScriptedKeys keys("abc\r1\r");

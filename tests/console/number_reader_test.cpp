@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "arithmetic/float_settings.h"
@@ -84,10 +89,10 @@ class NumberReader : public test_support::FloatUnitTest {
  protected:
   static Outcome outcomeOf(std::string_view line, std::size_t count = 1) {
     try {
-      std::optional<std::vector<Single>> converted = convertAnswer(line, count);
-      if (!converted) return refused();
+      std::vector<Single> converted(count);
+      if (!convertAnswer(line, converted)) return refused();
       Outcome outcome{Outcome::Kind::Values, {}, 0, {}};
-      for (Single single : *converted) outcome.bits.push_back(single.bits());
+      for (Single single : converted) outcome.bits.push_back(single.bits());
       return outcome;
     } catch (const RunTimeError& raised) {
       return error(raised.code(), raised.location());
@@ -334,28 +339,122 @@ TEST_F(NumberReader, ReadNumberStopsBehindTheNumber) {
   }
 }
 
-// Plain answers ("1645.06", "8.2", "360") take a shorter road: one tight scan and, with at
-// most two places after the point, no products at all. Each must land where the long road
-// does: the same digits with a blank behind them take the full scan, and the same value
-// written with an exponent ("16450600E-4" has the same 18-digit mantissa and scale as
-// "1645.06") takes the products and the binary64 step.
-TEST_F(NumberReader, PlainAnswersMatchTheFullConversion) {
-  std::uint64_t seed = 20261231;
-  auto next = [&seed] {
-    seed = seed * 6364136223846793005u + 1442695040888963407u;
-    return seed >> 17;
-  };
+// What reading one number gives: the value or the error, and where the reading stopped.
+struct Reading {
+  std::uint32_t bits = 0;
+  std::uint16_t code = 0;
+  std::size_t end = 0;
+  friend bool operator==(const Reading&, const Reading&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Reading& reading) {
+  return out << "bits 0x" << std::hex << reading.bits << std::dec << " error " << reading.code
+             << " end " << reading.end;
+}
+
+template <typename Reader>
+Reading readingOf(Reader reader, std::string_view line) {
+  Reading reading;
+  try {
+    reading.bits = reader(line, reading.end).bits();
+  } catch (const RunTimeError& raised) {
+    reading = {0, raised.code(), 0};
+  }
+  return reading;
+}
+
+// A small, fixed generator: every run checks the same texts.
+class Digits {
+ public:
+  std::uint64_t next() {
+    seed_ = seed_ * 6364136223846793005u + 1442695040888963407u;
+    return seed_ >> 17;
+  }
+  std::size_t below(std::size_t n) { return static_cast<std::size_t>(next() % n); }
+  std::string digits(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += static_cast<char>('0' + below(10));
+    return text;
+  }
+
+ private:
+  std::uint64_t seed_ = 20261231;
+};
+
+// Common answers ("1645.06", "8.2", "-3.402823e+38", "25E3") take shorter roads: a tight
+// scan and, for N / 10^k with k at most 2, no products at all. Each must land where the
+// long road lands: the full scan with every decimal number converted by the products. The
+// texts mix signs, leading zeros, points, exponents near the edges of the Single and
+// binary64 ranges, suffixes, and digit strings from 1 to 22 digits long.
+TEST_F(NumberReader, ShortRoadsMatchTheProducts) {
+  Digits random;
+  const char* const signs[] = {"", "", "-", "+"};
+  const char* const letters[] = {"E", "e", "D", "E-", "e+", "E+", "d-", "E-"};
+  const char* const endings[] = {"", "", "", "!", "#", ",", ",5", " ", "%", "x"};
+  for (int i = 0; i < 300000; ++i) {
+    std::string text = signs[random.below(4)];
+    if (random.below(8) == 0) text += std::string(random.below(3) + 1, '0');
+    // Mostly the lengths of typed answers and of 7-digit numbers, sometimes longer.
+    const std::size_t length = random.below(4) == 0 ? random.below(23) : random.below(9);
+    std::string mantissa = random.digits(length);
+    if (random.below(3) != 0) mantissa.insert(random.below(mantissa.size() + 1), ".");
+    text += mantissa;
+    if (random.below(2) == 0) {
+      text += letters[random.below(8)];
+      // Around the edges: 38 and 45 for the Single, 308 and 324 for binary64.
+      const std::size_t edge = random.below(4);
+      const int exponent = edge == 0   ? static_cast<int>(random.below(40))
+                           : edge == 1 ? 30 + static_cast<int>(random.below(20))
+                           : edge == 2 ? 300 + static_cast<int>(random.below(30))
+                                       : static_cast<int>(random.below(400));
+      text += std::to_string(exponent);
+    }
+    text += endings[random.below(10)];
+    const Reading byProducts = readingOf(readNumberByProducts, text);
+    ASSERT_EQ(readingOf(readNumber, text), byProducts) << '"' << text << '"';
+  }
+}
+
+// Next to a midpoint between two Singles the products' double rounding decides, and a
+// shorter road must see that it cannot: 17 and 18 digits of the midpoints themselves and
+// of binary64 values a few units beside them, across the normal and subnormal range.
+TEST_F(NumberReader, ShortRoadsMatchTheProductsNextToMidpoints) {
+  Digits random;
+  for (int i = 0; i < 100000; ++i) {
+    const auto bits = static_cast<std::uint32_t>(random.next() % 0x7F7FFFFFu);
+    float single = 0;
+    std::memcpy(&single, &bits, sizeof single);
+    const double below = static_cast<double>(single);
+    const double above =
+        static_cast<double>(std::nextafter(single, std::numeric_limits<float>::infinity()));
+    double near = below + (above - below) / 2;  // exact in binary64
+    const int units = static_cast<int>(random.below(9)) - 4;
+    for (int u = 0; u < (units < 0 ? -units : units); ++u)
+      near = std::nextafter(near, units < 0 ? 0.0 : 1e300);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.*e", 16 + static_cast<int>(random.below(2)), near);
+    const Reading byProducts = readingOf(readNumberByProducts, text);
+    ASSERT_EQ(readingOf(readNumber, text), byProducts) << '"' << text << '"';
+  }
+}
+
+// Plain answers up to 15 digits with up to three places, and the same value written with
+// an exponent ("16450600E-4" has the same 18-digit mantissa and scale as "1645.06"): the
+// short road for the first, the products for the second, the same Single.
+TEST_F(NumberReader, PlainAnswersMatchTheirExponentForms) {
+  Digits random;
   for (int i = 0; i < 200000; ++i) {
-    const int places = static_cast<int>(next() % 4);
-    std::uint64_t digits = next() % 1000000000000000u;
-    digits >>= next() % 50;  // short and long digit strings alike
+    const int places = static_cast<int>(random.below(4));
+    std::uint64_t digits = random.next() % 1000000000000000u;
+    digits >>= random.below(50);  // short and long digit strings alike
     std::string text = std::to_string(digits);
     while (static_cast<int>(text.size()) <= places) text = "0" + text;
     if (places > 0) text.insert(text.size() - static_cast<std::size_t>(places), ".");
     const std::string withExponent = std::to_string(digits) + "E-" + std::to_string(places);
-    const Outcome plain = outcomeOf(text);
-    ASSERT_EQ(plain, outcomeOf(text + " ")) << text;
-    ASSERT_EQ(plain, outcomeOf(withExponent)) << text << " against " << withExponent;
+    const Reading plain = readingOf(readNumber, text);
+    ASSERT_EQ(plain.bits, readingOf(readNumberByProducts, withExponent).bits)
+        << text << " against " << withExponent;
+    ASSERT_EQ(plain, readingOf(readNumberByProducts, text)) << text;
   }
 }
 

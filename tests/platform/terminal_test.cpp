@@ -19,8 +19,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/byte_streams.h"
-
 namespace quentale {
 namespace {
 
@@ -188,10 +186,10 @@ TEST_P(SetUpThatFails, ThrowsWithEveryStepBeforeItUndone) {
   rlimit limit{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
   if (step.oneDescriptorLeft) {
-    // The undefined-behaviour sanitizer checks an object's type the first time it meets
-    // it, reading its memory through a pipe of its own: with no descriptor left that check
-    // would fail in the terminal's screen writer. One made here has that check done.
-    { FdOutput checkedOnce(-1); }
+    // The undefined-behaviour sanitizer checks an object's type the first time it meets it
+    // through a pipe of its own, which the lowered limit would deny it: it would then take
+    // the writer the set-up destroys for a broken one. It meets the type here first.
+    { FdOutput meetTheType(-1); }
     rlimit low = limit;
     low.rlim_cur = static_cast<rlim_t>(next) + 1;
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
