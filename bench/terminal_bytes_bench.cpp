@@ -506,8 +506,10 @@ int main(int argc, char** argv) {
     spanBytes += span.bytes;
     spanGoal += span.goal;
   }
-  const double perScroll = spans.empty() ? 0 : static_cast<double>(spanBytes) / spans.size();
-  const double goalPerScroll = spans.empty() ? 0 : static_cast<double>(spanGoal) / spans.size();
+  const double perScroll =
+      spans.empty() ? 0 : static_cast<double>(spanBytes) / static_cast<double>(spans.size());
+  const double goalPerScroll =
+      spans.empty() ? 0 : static_cast<double>(spanGoal) / static_cast<double>(spans.size());
   printRow("line end on the bottom row (" + std::to_string(spans.size()) + ")",
            format("%.2f B", perScroll), format("%.2f B", goalPerScroll),
            !spans.empty() && spanBytes <= spanGoal,

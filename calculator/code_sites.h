@@ -6,26 +6,26 @@
 
 namespace quentale::site {
 
-// (1) the monthly rate
+// The monthly rate
 inline constexpr ErrorLocation kMonthlyRateDivide = codeSite(0x00D7);
 inline constexpr ErrorLocation kMonthlyRateStore = codeSite(0x00DB);
-// (2) the monthly payment
+// The monthly payment
 inline constexpr ErrorLocation kPaymentBase = codeSite(0x00E9);
 inline constexpr ErrorLocation kPaymentPower = codeSite(0x00F4);
 inline constexpr ErrorLocation kPaymentDenominator = codeSite(0x00FC);
 inline constexpr ErrorLocation kPaymentDivide = codeSite(0x0101);
 inline constexpr ErrorLocation kPaymentMultiply = codeSite(0x0105);
 inline constexpr ErrorLocation kPaymentStore = codeSite(0x0109);
-// (3) the capital share of payment J
+// The capital share of payment J
 inline constexpr ErrorLocation kCapitalShareCount = codeSite(0x01A3);
 inline constexpr ErrorLocation kCapitalShareExponent = codeSite(0x01A7);
 inline constexpr ErrorLocation kCapitalShareBase = codeSite(0x01B2);
 inline constexpr ErrorLocation kCapitalSharePower = codeSite(0x01BA);
 inline constexpr ErrorLocation kCapitalShareStore = codeSite(0x01BE);
-// (6) its percentage
+// The capital percentage of payment J
 inline constexpr ErrorLocation kCapitalPercentMultiply = codeSite(0x01F6);
 inline constexpr ErrorLocation kCapitalPercentStore = codeSite(0x01FA);
-// (4) the share of the capital repaid
+// The share of the capital repaid by payment J
 inline constexpr ErrorLocation kRepaidNumeratorBase = codeSite(0x0257);
 inline constexpr ErrorLocation kRepaidNumeratorPower = codeSite(0x025F);
 inline constexpr ErrorLocation kRepaidNumerator = codeSite(0x0268);
@@ -34,10 +34,10 @@ inline constexpr ErrorLocation kRepaidDenominatorPower = codeSite(0x027B);
 inline constexpr ErrorLocation kRepaidDenominator = codeSite(0x0284);
 inline constexpr ErrorLocation kRepaidDivide = codeSite(0x0288);
 inline constexpr ErrorLocation kRepaidStore = codeSite(0x028C);
-// (7) its percentage
+// The repaid percentage
 inline constexpr ErrorLocation kRepaidPercentMultiply = codeSite(0x02D0);
 inline constexpr ErrorLocation kRepaidPercentStore = codeSite(0x02D4);
-// (5) the interest paid
+// The interest paid up to payment J
 inline constexpr ErrorLocation kInterestPayments = codeSite(0x0325);
 inline constexpr ErrorLocation kInterestCapital = codeSite(0x032D);
 inline constexpr ErrorLocation kInterestSubtract = codeSite(0x0331);

@@ -19,19 +19,23 @@ struct LoanVariables {
   Single interestPaid;    // interest paid up to and including payment J
 };
 
-// (1) rate <- rate / 1200
+// In the order the dialogue evaluates them.
+// The monthly rate: rate <- rate / 1200 (the annual percentage is not kept).
 void computeMonthlyRate(LoanVariables& loan);
-// (2) monthlyPayment <- (rate / (1 - (1 + rate)^-paymentCount)) * capital
+// The monthly payment: monthlyPayment <- (rate / (1 - (1 + rate)^-paymentCount)) * capital
 void computeMonthlyPayment(LoanVariables& loan);
-// (3) capitalShare <- (1 + rate)^(paymentNumber - (1 + paymentCount))
+// The capital share of payment J:
+// capitalShare <- (1 + rate)^(paymentNumber - (1 + paymentCount))
 void computeCapitalShare(LoanVariables& loan);
-// (6) 100 * capitalShare, rounded to a Single for printing
+// The capital percentage of payment J: 100 * capitalShare, rounded to a Single for printing
 Single capitalPercentage(const LoanVariables& loan);
-// (4) repaidShare <- ((1 + rate)^paymentNumber + -1) / ((1 + rate)^paymentCount + -1)
+// The share of the capital repaid by payment J:
+// repaidShare <- ((1 + rate)^paymentNumber + -1) / ((1 + rate)^paymentCount + -1)
 void computeRepaidShare(LoanVariables& loan);
-// (7) repaidShare * 100, rounded to a Single for printing
+// The repaid percentage: repaidShare * 100, rounded to a Single for printing
 Single repaidPercentage(const LoanVariables& loan);
-// (5) interestPaid <- monthlyPayment * paymentNumber - capital * repaidShare
+// The interest paid up to payment J:
+// interestPaid <- monthlyPayment * paymentNumber - capital * repaidShare
 void computeInterestPaid(LoanVariables& loan);
 
 }  // namespace quentale

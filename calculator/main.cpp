@@ -5,7 +5,7 @@
 
 #include "calculator/command_line.h"
 #include "calculator/dialogue.h"
-#include "errors/start_up.h"
+#include "calculator/program.h"
 #include "platform/process_streams.h"
 
 int main(int argc, char* argv[]) {

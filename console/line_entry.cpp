@@ -58,6 +58,9 @@ constexpr KeyMeaning kControlCodes[32] = {
 
 KeyMeaning characterMeaning(std::uint8_t code) {
   if (code < 32) return kControlCodes[code];
+  // A typed 253 (the PC set's superscript two) is dropped without a bell, as the program's
+  // keyboard line entry always has: the same keystrokes give the same line. A byte 253 of
+  // redirected input is no keystroke; it comes as a Literal and is stored.
   if (code == 253) return act(EditAction::Ignore);
   return store(code);  // 32-252 (127 included), 254, 255
 }
@@ -156,8 +159,12 @@ std::string LineEditor::readLine() {
     KeyMeaning meaning = keyMeaning(*key);
     if (meaning.action == EditAction::Ignore) continue;
     if (meaning.action == EditAction::Store) {
+      // Characters typed ahead go into the line as one group, drawn once, so that a burst
+      // or a paste is not echoed cell by cell. Near the 255-character limit a group is
+      // accepted or refused whole, so the 16 decides which characters of a long burst are
+      // kept: it is part of how the editor behaves, not a figure to tune.
       if (batchSize_ == kBatchCapacity) applyBatch();
-      batch_[batchSize_++] = meaning.code;
+      batch_[static_cast<std::size_t>(batchSize_++)] = meaning.code;
       continue;
     }
     // Every other key sees the characters typed before it already in the line.
@@ -216,15 +223,15 @@ void LineEditor::perform(EditAction action) {
       return;
     case EditAction::NextWord: {
       int i = p;
-      while (i < line_.length && isWordCharacter(line_.text[i])) ++i;
-      while (i < line_.length && !isWordCharacter(line_.text[i])) ++i;
+      while (i < line_.length && isWordCharacter(line_[i])) ++i;
+      while (i < line_.length && !isWordCharacter(line_[i])) ++i;
       moveCursor(i);
       return;
     }
     case EditAction::PreviousWord: {
       int i = p;
-      while (i > 0 && !isWordCharacter(line_.text[i - 1])) --i;
-      while (i > 0 && isWordCharacter(line_.text[i - 1])) --i;
+      while (i > 0 && !isWordCharacter(line_[i - 1])) --i;
+      while (i > 0 && isWordCharacter(line_[i - 1])) --i;
       moveCursor(i);
       return;
     }
@@ -287,7 +294,7 @@ void LineEditor::removeAt(int index, int newCursor) {
 void LineEditor::truncateAt(int index) {
   const int oldLength = line_.length;
   line_.length = index;
-  line_.text[index] = 0;
+  line_[index] = 0;
   redraw(index, oldLength, index);
 }
 
@@ -296,7 +303,7 @@ void LineEditor::truncateAt(int index) {
 // back to its new index.
 void LineEditor::redraw(int firstChanged, int oldLength, int newCursor) {
   moveScreenTo(firstChanged);
-  for (int i = firstChanged; i < line_.length; ++i) view_.writeSymbol(line_.text[i]);
+  for (int i = firstChanged; i < line_.length; ++i) view_.writeSymbol(line_[i]);
   for (int i = line_.length; i < oldLength; ++i) view_.writeSymbol(kBlank);
   screenIndex_ = std::max(line_.length, oldLength);
   line_.cursor = newCursor;
@@ -324,7 +331,7 @@ void LineEditor::moveScreenTo(int index) {
 void LineEditor::moveOffRowEnd() {
   if (!view_.pastLineEnd()) return;
   const int index = line_.cursor;
-  view_.writeSymbol(index < line_.length ? line_.text[index] : kBlank);
+  view_.writeSymbol(index < line_.length ? line_[index] : kBlank);
   view_.stepLeft();
 }
 

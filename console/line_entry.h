@@ -27,6 +27,10 @@ struct InputLine {
   bool done = false;        // line entry has ended
 
   std::string contents() const { return std::string(text.begin(), text.begin() + length); }
+  // The code at `index`, from 0 to length. Indices are ints: the editor steps them back
+  // and compares them with 0.
+  std::uint8_t& operator[](int index) { return text[static_cast<std::size_t>(index)]; }
+  std::uint8_t operator[](int index) const { return text[static_cast<std::size_t>(index)]; }
 };
 
 // What a key does in line entry.

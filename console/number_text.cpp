@@ -97,7 +97,8 @@ DecimalForm roundToSevenDigits(std::uint32_t magnitudeBits) {
   // Denormals have no hidden bit and the exponent of the smallest normals.
   const std::uint64_t m = biasedExponent == 0 ? fraction : (fraction | 0x800000);
   const int e = (biasedExponent == 0 ? 1 : static_cast<int>(biasedExponent)) - 150;
-  const int topBit = e + std::bit_width(m) - 1;  // 2^topBit <= magnitude < 2^(topBit+1)
+  // 2^topBit <= magnitude < 2^(topBit+1)
+  const int topBit = e + static_cast<int>(std::bit_width(m)) - 1;
 
   // With 10^f <= 2^topBit < 10^(f+1), this scale puts the truncation in [10^7, 2*10^8).
   int q = floorLog10OfPowerOfTwo(topBit) - 7;

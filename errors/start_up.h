@@ -9,16 +9,11 @@
 
 namespace quentale {
 
-// What the process was started with.
-struct ProcessStreams {
-  ByteInput& input;
-  ByteOutput& output;
-  bool inputRedirected;
-  bool outputRedirected;
-  const char* no87;  // the value of NO87, or null
-};
-
-// Runs the whole program; gives the exit status.
-int runProgram(const ProcessStreams& process, const std::function<void(Console&)>& dialogue);
+// Runs the whole program; gives the exit status. `output` is standard output, `no87` the
+// value of NO87 (or null). `setUpConsole` builds the console on the terminal or the streams
+// and keeps it until this returns; no memory for it, or a terminal that cannot be taken
+// over (TerminalSetUpFailure), is a start-up failure, reported on `output`.
+int runProgram(ByteOutput& output, const char* no87, const std::function<Console&()>& setUpConsole,
+               const std::function<void(Console&)>& dialogue);
 
 }  // namespace quentale

@@ -188,6 +188,10 @@ std::unique_ptr<Terminal> Terminal::openForLines(ByteOutput& standardOutput) {
   return std::unique_ptr<Terminal>(new Terminal(ScreenOn::Nothing, true, standardOutput));
 }
 
+// A size of fewer than three rows is taken as none, and the size stays what it was (80 x 25
+// at first): a pseudo-terminal that nobody sized reports 0 x 0, and with one or two rows the
+// text area (every row but the last) would hold one row at most, where a question and the
+// answer typed after it cannot both be seen.
 TerminalSize Terminal::currentSize() const {
   winsize window{};
   if (::ioctl(screenFd_, TIOCGWINSZ, &window) == 0 && window.ws_row >= 3 && window.ws_col >= 1)

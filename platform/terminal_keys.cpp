@@ -11,7 +11,11 @@
 namespace quentale {
 namespace {
 
-// How long a lone ESC waits for the rest of a sequence before it is the Esc key.
+// How long a lone ESC waits for the rest of a sequence before it is the Esc key. ESC is
+// both the Esc key and the first byte of every key sequence, and nothing else tells them
+// apart. A terminal writes a whole sequence at once, so its bytes arrive together, or
+// within a few milliseconds over a slow link; 50 ms covers that, and is still short
+// enough that Esc (erase the line) feels immediate.
 constexpr int kEscapeTimeoutMs = 50;
 
 }  // namespace

@@ -271,7 +271,7 @@ std::uint64_t nearestToMidpoint(mpfr_ptr alpha, std::uint64_t lowest, std::uint6
   MpfrNumber scaled(mpfr_get_prec(alpha));
   mpfr_mul_2si(scaled.get(), alpha, kScale, MPFR_RNDN);
   mpfr_get_z(a.get(), scaled.get(), MPFR_RNDN);
-  mpz_ui_pow_ui(w.get(), 2, kScale - 2 * (rangeBits - 3));
+  mpz_ui_pow_ui(w.get(), 2, static_cast<unsigned long>(kScale - 2 * (rangeBits - 3)));
   mpz_set(b1x.get(), w.get());
   mpz_set(b1y.get(), a.get());
   mpz_set_ui(b2x.get(), 0);

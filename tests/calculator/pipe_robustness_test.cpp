@@ -41,8 +41,8 @@ std::string refusedAnswers(unsigned seed, bool lineEnds) {
   std::string bytes;
   while (bytes.size() < kMegabyte) {
     bytes += 'x';
-    for (unsigned length = engine() % 100; length > 0; --length) {
-      unsigned byte = 32 + engine() % 224;
+    for (auto length = engine() % 100; length > 0; --length) {
+      auto byte = 32 + engine() % 224;
       bytes += static_cast<char>(byte == 127 ? 'y' : byte);  // 127 is the erase key
     }
     if (lineEnds) bytes += '\r';
@@ -131,7 +131,7 @@ TEST_P(ThroughPipes, EndsQuietly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, ThroughPipes, ::testing::ValuesIn(kPipeRuns),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // Output that fails for good ends the run at once with status 1 and one line on standard
 // error (or none, when that fails too).
@@ -167,7 +167,7 @@ TEST_P(WithFailingOutput, TheRunEndsAtOnceWithStatusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, WithFailingOutput, ::testing::ValuesIn(kFailingOutputRuns),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // Pipes handed over with O_NONBLOCK set: answers that come late are waited for, and a
 // reader that comes late gets every byte. The output is that of the same run on ordinary
@@ -233,7 +233,7 @@ TEST_P(ThroughNonBlockingPipes, NothingIsLostOrCutShort) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, ThroughNonBlockingPipes, ::testing::ValuesIn(kNonBlockingRuns),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace quentale

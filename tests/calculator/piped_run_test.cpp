@@ -6,7 +6,7 @@
 #include <string>
 
 #include "calculator/dialogue.h"
-#include "errors/start_up.h"
+#include "calculator/program.h"
 
 namespace quentale {
 namespace {

@@ -40,7 +40,7 @@ class GridView : public LineView {
         ++cursor_.row;
       }
     }
-    cells_[cursor_.row - 1][cursor_.column - 1] = static_cast<char>(code);
+    cell(cursor_) = static_cast<char>(code);
     ++cursor_.column;
   }
   void stepLeft() override {
@@ -57,7 +57,7 @@ class GridView : public LineView {
     cursorShown_ = true;
     shapes.push_back(shape);
     rests.push_back(cursor_);
-    shownOn.push_back(pastLineEnd() ? '?' : cells_[cursor_.row - 1][cursor_.column - 1]);
+    shownOn.push_back(pastLineEnd() ? '?' : cell(cursor_));
   }
   void hideCursor() override { cursorShown_ = false; }
   void ringBell() override { ++bells; }
@@ -70,7 +70,7 @@ class GridView : public LineView {
   }
   // A row with the cells never written trimmed from its end.
   std::string row(int r) const {
-    std::string text = cells_[r - 1];
+    std::string text = cells_[static_cast<std::size_t>(r - 1)];
     while (!text.empty() && text.back() == '.') text.pop_back();
     return text;
   }
@@ -83,6 +83,10 @@ class GridView : public LineView {
   std::string shownOn;                // the cell it showed on ('?': past the row's end)
 
  private:
+  char& cell(ScreenPosition at) {
+    return cells_[static_cast<std::size_t>(at.row - 1)][static_cast<std::size_t>(at.column - 1)];
+  }
+
   std::vector<std::string> cells_;
   ScreenPosition cursor_{1, 1};
   bool cursorShown_ = false;
@@ -251,10 +255,10 @@ TEST_P(BatchTest, GroupsAreAppliedAllOrNothing) {
   ScriptedKeys keys;
   GridView view;
   LineEditor editor(keys, view);
-  keys.typed(std::string(c.typedFirst, 'a'));
+  keys.typed(std::string(static_cast<std::size_t>(c.typedFirst), 'a'));
   if (c.place != Place::AtTheEnd) keys.press(KeyName::Home);
   if (c.place == Place::InsertAtHome) keys.press(KeyName::Insert);
-  keys.ahead(std::string(c.typedAhead, 'b')).press(kEnter);
+  keys.ahead(std::string(static_cast<std::size_t>(c.typedAhead), 'b')).press(kEnter);
   std::string text = editor.readLine();
   EXPECT_EQ(static_cast<int>(text.size()), c.expectedLength);
   EXPECT_EQ(std::count(text.begin(), text.end(), 'b'), c.expectedB);
@@ -272,9 +276,9 @@ INSTANTIATE_TEST_SUITE_P(
                   10, 250, 10, 0},
         BatchCase{"insert counts from the length", 250, Place::InsertAtHome, 6, 250, 0, 1},
         BatchCase{"insert of a batch that just fits", 250, Place::InsertAtHome, 5, 255, 5, 0}),
-    [](const auto& info) {
+    [](const auto& instance) {
       std::string name;
-      for (const char* p = info.param.shows; *p; ++p)
+      for (const char* p = instance.param.shows; *p; ++p)
         if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
       return name;
     });
@@ -403,9 +407,9 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"back over the point", "1.5", 2, KeyName::CtrlLeft, 0},
         WordCase{"the last word ends the line", "1.5", 2, KeyName::CtrlRight, 3},
         WordCase{"separators only", " - ", -1, KeyName::CtrlLeft, 0}),
-    [](const auto& info) {
+    [](const auto& instance) {
       std::string name;
-      for (const char* p = info.param.shows; *p; ++p)
+      for (const char* p = instance.param.shows; *p; ++p)
         if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
       return name;
     });

@@ -125,12 +125,12 @@ std::ostream& operator<<(std::ostream& out, const Decimal& decimal) {
 // adds one to the last digit when asked, carrying through 9s, and drops trailing zeros.
 Decimal finishRounding(std::string head, int exponent, bool roundUp) {
   if (roundUp) {
-    int i = static_cast<int>(head.size()) - 1;
-    while (i >= 0 && head[i] == '9') head[i--] = '0';
-    if (i < 0) {
+    std::size_t i = head.size();  // the digits from i on were 9s and are 0s now
+    while (i > 0 && head[i - 1] == '9') head[--i] = '0';
+    if (i == 0) {
       head.insert(head.begin(), '1');
     } else {
-      ++head[i];
+      ++head[i - 1];
     }
   }
   while (head.size() > 1 && head.back() == '0') {

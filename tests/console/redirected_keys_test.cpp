@@ -60,9 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         BytesCase{"3 is Ctrl-C", "\x03", {ch(3)}},
         BytesCase{"tab and Esc are keys of their code", "\t\x1b", {ch(9), ch(27)}},
         BytesCase{"nothing", "", {}}),
-    [](const auto& info) {
+    [](const auto& instance) {
       std::string name;
-      for (const char* p = info.param.shows; *p; ++p)
+      for (const char* p = instance.param.shows; *p; ++p)
         if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
       return name;
     });

@@ -30,7 +30,8 @@ TEST(MessageTable, FindsTextsByExactNumber) {
 }
 
 TEST(MessageTable, NumbersWithoutATextAreUnprintable) {
-  for (std::uint16_t number : {1, 8, 12, 77, 254, 0x8002, 0x9001, 0xFFFF})
+  for (std::uint16_t number :
+       std::initializer_list<std::uint16_t>{1, 8, 12, 77, 254, 0x8002, 0x9001, 0xFFFF})
     EXPECT_EQ(lookupMessage(number), "Unprintable error") << number;
 }
 

@@ -136,7 +136,7 @@ TEST_P(FdOutputThatFails, ThrowsOnceWithTheReasonThenDrops) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FdOutput, FdOutputThatFails, ::testing::ValuesIn(kFailingOutputs),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(MemoryStreams, ReadBackWhatTheyHold) {
   MemoryInput input(std::string("x\0", 2));

@@ -1,5 +1,5 @@
-// The PC glyph table: rows of the character set checked by hand, the blanks, and the way
-// back from a code point to its code.
+// The PC glyph table: the whole character set against its chart, rows of it checked by
+// hand, the blanks, and the way back from a code point to its code.
 #include "platform/pc_glyphs.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ std::optional<char32_t> decodeOne(std::string_view bytes) {
                        : lead >> 3 == 30 ? 4
                                          : 0;
   if (length == 0 || bytes.size() != length) return std::nullopt;
-  char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+  char32_t codePoint = length == 1 ? lead : lead & (0x7Fu >> length);
   for (std::size_t i = 1; i < length; ++i) {
     auto next = static_cast<unsigned char>(bytes[i]);
     if (next >> 6 != 2) return std::nullopt;
@@ -50,6 +50,37 @@ const GlyphRow kGlyphRows[] = {
     {"sharp s stands for beta", 225, 0x00DF},
     {"the last symbol is a square", 254, 0x25A0},
 };
+
+// The character set as it is printed in charts, sixteen codes a row (0 and 255 show as
+// spaces). The table in platform/pc_glyphs.cpp is the one source of the glyphs; this is a
+// second, independent writing of it, in the form a reader compares with a chart.
+const char* const kChart[16] = {
+    " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼",  // 0-15
+    "►◄↕‼¶§▬↨↑↓→←∟↔▲▼",  // 16-31
+    " !\"#$%&'()*+,-./",  // 32-47
+    "0123456789:;<=>?",  // 48-63
+    "@ABCDEFGHIJKLMNO",  // 64-79
+    "PQRSTUVWXYZ[\\]^_",  // 80-95
+    "`abcdefghijklmno",  // 96-111
+    "pqrstuvwxyz{|}~⌂",  // 112-127
+    "ÇüéâäàåçêëèïîìÄÅ",  // 128-143
+    "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ",  // 144-159
+    "áíóúñÑªº¿⌐¬½¼¡«»",  // 160-175
+    "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",  // 176-191
+    "└┴┬├─┼╞╟╚╔╩╦╠═╬╧",  // 192-207
+    "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",  // 208-223
+    "αßΓπΣσµτΦΘΩδ∞φε∩",  // 224-239
+    "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ ",  // 240-255
+};
+
+TEST(PcGlyphs, EveryCodeShowsTheGlyphOfTheChart) {
+  for (int row = 0; row < 16; ++row) {
+    std::string glyphs;
+    for (int code = 16 * row; code < 16 * row + 16; ++code)
+      glyphs += pcGlyphUtf8(static_cast<std::uint8_t>(code));
+    EXPECT_EQ(glyphs, kChart[row]) << "codes " << 16 * row << " to " << 16 * row + 15;
+  }
+}
 
 TEST(PcGlyphs, RowsOfTheCharacterSet) {
   for (const GlyphRow& row : kGlyphRows) {

@@ -104,7 +104,7 @@ TEST_P(AfterOutputFailure, TheProcessEndsAsAFilterDoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ProcessStreams, AfterOutputFailure, ::testing::ValuesIn(kFailureEnds),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace quentale

@@ -114,13 +114,13 @@ std::string differences(const TerminalModel& terminal, const Frame& frame, bool 
 // scroll, and presented and flushed before every wait for a key.
 class Stage {
  public:
-  explicit Stage(RendererOptions options, int height = 25)
-      : options(options),
-        terminal(options.terminalColumns, options.terminalRows),
-        renderer(terminal, options),
-        height(height),
-        cells(static_cast<std::size_t>(width * height)),
-        margins(static_cast<std::size_t>(height), kDefaultColour) {}
+  explicit Stage(RendererOptions shown, int rowCount = 25)
+      : options(shown),
+        terminal(shown.terminalColumns, shown.terminalRows),
+        renderer(terminal, shown),
+        height(rowCount),
+        cells(static_cast<std::size_t>(width * rowCount)),
+        margins(static_cast<std::size_t>(rowCount), kDefaultColour) {}
 
   Frame frame() const {
     Frame view;
@@ -326,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SessionRow{"SmallTerminalTrueColour", {true, false, 40, 10}, 11},
                     SessionRow{"ResizedNowAndThen", {false, true, 80, 25}, 12, true},
                     SessionRow{"ResizedNowAndThenAgain", {false, true, 80, 25}, 13, true}),
-    [](const testing::TestParamInfo<SessionRow>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<SessionRow>& instance) { return instance.param.name; });
 
 // ---- The bytes of the common changes.
 
@@ -647,7 +647,8 @@ TEST(Renderer, ASmallerTerminalShowsAWindowThatHoldsTheCursor) {
     EXPECT_EQ(differences(stage.terminal, stage.frame(), true), "");
     EXPECT_EQ(stage.terminal.row, 13 - size.top + 1);
     EXPECT_EQ(stage.terminal.column, 77 - size.left + 1);
-    EXPECT_EQ(stage.terminal.at(13 - size.top + 1, 1).text, question.substr(size.left - 1, 1));
+    EXPECT_EQ(stage.terminal.at(13 - size.top + 1, 1).text,
+              question.substr(static_cast<std::size_t>(size.left - 1), 1));
 
     struct Step {
       const char* what;

@@ -211,7 +211,7 @@ TEST_P(SetUpThatFails, ThrowsWithEveryStepBeforeItUndone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, SetUpThatFails, ::testing::ValuesIn(kFailingSteps),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace quentale

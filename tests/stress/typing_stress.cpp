@@ -295,7 +295,8 @@ int run(int argc, char** argv) {
   std::vector<std::thread> workers;
   for (long job = 0; job < jobs; ++job) {
     workers.emplace_back([&, job] {
-      std::mt19937 random(static_cast<std::mt19937::result_type>(seed + job));
+      std::mt19937 random(
+          static_cast<std::mt19937::result_type>(seed + static_cast<unsigned long>(job)));
       for (long index; (index = next++) < runs && Clock::now() < deadline;) {
         Plan plan = randomPlan(random);
         Outcome outcome = runOnce(plan, random);
@@ -315,14 +316,15 @@ int run(int argc, char** argv) {
   std::sort(endTimes.begin(), endTimes.end());
   auto share = [&](double fraction) {
     return endTimes.empty() ? 0.0
-                            : endTimes[static_cast<std::size_t>(fraction * (endTimes.size() - 1))];
+                            : endTimes[static_cast<std::size_t>(
+                                  fraction * static_cast<double>(endTimes.size() - 1))];
   };
   std::printf(
       "typing stress: %ld runs in %.0f s (%.1f a second, %ld side by side, seed %lu): "
       "%ld stalled, %ld ended wrong; end after the last key: median %.3f s, 99%% %.3f s, "
       "slowest %.3f s\n",
-      done.load(), elapsed, done / elapsed, jobs, seed, stalls.load(), wrong.load(), share(0.5),
-      share(0.99), share(1.0));
+      done.load(), elapsed, static_cast<double>(done.load()) / elapsed, jobs, seed, stalls.load(),
+      wrong.load(), share(0.5), share(0.99), share(1.0));
   return stalls == 0 && wrong == 0 ? 0 : 1;
 }
 

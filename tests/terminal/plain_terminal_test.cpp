@@ -186,8 +186,8 @@ TEST_P(PlainTerminal, WithTheInputRedirectedItShowsThePipedTranscript) {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, PlainTerminal,
                          ::testing::Values("TERM=dumb", "TERM=", "-u TERM"),
-                         [](const auto& info) -> std::string {
-                           switch (info.index) {
+                         [](const auto& instance) -> std::string {
+                           switch (instance.index) {
                              case 0:
                                return "Dumb";
                              case 1:

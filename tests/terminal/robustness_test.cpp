@@ -235,7 +235,7 @@ TEST_P(WaysOut, HandTheTerminalsSettingsBackUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, WaysOut, ::testing::ValuesIn(kWaysOut),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // ---------------------------------------------------------------------------------------
 // A stop, a resize and a paste.
@@ -323,7 +323,7 @@ TEST_P(StoppedInShell, TheScreenIsRepaintedWhenContinuedAndTheRunGoesOnToItsEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, StoppedInShell, ::testing::ValuesIn(kShells),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 struct Resize {
   const char* name;
@@ -373,7 +373,7 @@ TEST_P(Resized, TheScreenIsRepaintedAndTheConsoleKeepsItsSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, Resized, ::testing::ValuesIn(kResizes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 struct Paste {
   const char* name;
@@ -418,7 +418,7 @@ TEST_P(Pasted, AnswersAreTakenInOrderWithNothingLost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Robustness, Pasted, ::testing::ValuesIn(kPastes),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace quentale

@@ -37,9 +37,9 @@ class TerminalRun : public TerminalTest {
 
 void expectBrightWhiteOnRed(const std::vector<std::vector<ScreenCell>>& screen) {
   ASSERT_GE(screen.size(), 25u);
-  for (int row = 0; row < 25; ++row) {
+  for (std::size_t row = 0; row < 25; ++row) {
     ASSERT_GE(screen[row].size(), 80u) << "row " << row + 1;
-    for (int column = 0; column < 79; ++column) {
+    for (std::size_t column = 0; column < 79; ++column) {
       const ScreenCell& cell = screen[row][column];
       ASSERT_TRUE(cell.background == "41" || cell.background == "48;2;170;0;0")
           << "row " << row + 1 << " column " << column + 1 << " background " << cell.background;
@@ -187,7 +187,7 @@ TEST_P(No87Set, TheExampleStillEndsOnItsScreenAllRed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalRun, No87Set, ::testing::ValuesIn(kNo87Values),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // ---------------------------------------------------------------------------------------
 // A signal ignored when the program was started (as nohup ignores SIGHUP) stays ignored:
@@ -231,7 +231,7 @@ TEST_P(IgnoredAtStart, TheSignalStaysIgnored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalRun, IgnoredAtStart, ::testing::ValuesIn(kIgnoredSignals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // ---------------------------------------------------------------------------------------
 // Standard output elsewhere than the terminal, in ways that make its writes fail. The
@@ -296,7 +296,7 @@ TEST_P(OutputThatFails, EndsTheRunWithTheTerminalHandedBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalRun, OutputThatFails, ::testing::ValuesIn(kFailingOutputs),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // Standard input elsewhere: a closed input reads as an empty one, and the run ends with
 // error 62 on the screen as with /dev/null.
@@ -328,7 +328,7 @@ TEST_P(InputThatIsEmpty, EndsWithInputPastEndOfFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalRun, InputThatIsEmpty, ::testing::ValuesIn(kEmptyInputs),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace quentale

@@ -14,7 +14,9 @@ export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 # The version, from the one place that holds it.
 version=$(sed -n 's/^project(quentale VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "wasm check: no project version in CMakeLists.txt" >&2; exit 1; }
-em++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Werror -fexceptions -I"$root" \
+# The project's warnings, as errors (a 32-bit size_t finds narrowings a 64-bit one hides).
+em++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror \
+  -fexceptions -I"$root" \
   -DQUENTALE_VERSION="\"$version\"" \
   -sNODERAWFS=1 -sSINGLE_FILE=1 --js-library "$here/node_streams.js" \
   "$root"/arithmetic/*.cpp "$root"/console/*.cpp "$root"/calculator/*.cpp \

@@ -1,6 +1,6 @@
 // Start-up failures: a terminal that cannot be taken over is reported as one, on standard
 // output, and the run ends there with the status of every other end.
-#include "errors/start_up.h"
+#include "calculator/program.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
