@@ -33,6 +33,13 @@ class TerminalRun : public TerminalTest {
     pane().waitUntil([&] { return pane().rows().size() >= 25 && pane().rows()[24].size() == 80; });
     return pane().cells();
   }
+  // The run ended normally on the example's last screen, the terminal handed back.
+  void expectTheExampleEnded() {
+    EXPECT_EQ(status(), 0);
+    EXPECT_EQ(consoleRows(pane().rows()), kExampleScreen);
+    EXPECT_EQ(pane().cursor(), (std::pair{24, 1}));
+    expectSettingsRestored();
+  }
 };
 
 void expectBrightWhiteOnRed(const std::vector<std::vector<ScreenCell>>& screen) {
@@ -57,20 +64,14 @@ TEST_F(TerminalRun, TheExampleEndsOnItsScreenAllRed) {
   answer(kQuestion2, "8.2");
   answer(kQuestion3, "360");
   answer(kQuestionJ, "12");
-  EXPECT_EQ(status(), 0);
-  EXPECT_EQ(consoleRows(pane().rows()), kExampleScreen);
-  EXPECT_EQ(pane().cursor(), (std::pair{24, 1}));
-  expectSettingsRestored();
+  expectTheExampleEnded();
   expectBrightWhiteOnRed(revealedCells());
 }
 
 TEST_F(TerminalRun, AnswersTypedAheadAllAtOnceGiveTheSameScreen) {
   start();
   pane().type("220000\r8.2\r360\r12\r");
-  EXPECT_EQ(status(), 0);
-  EXPECT_EQ(consoleRows(pane().rows()), kExampleScreen);
-  EXPECT_EQ(pane().cursor(), (std::pair{24, 1}));
-  expectSettingsRestored();
+  expectTheExampleEnded();
 }
 
 TEST_F(TerminalRun, ARateOfZeroShowsTheReportAndWaitsForAKey) {
@@ -179,10 +180,7 @@ TEST_P(No87Set, TheExampleStillEndsOnItsScreenAllRed) {
   answer(kQuestion2, "8.2");
   answer(kQuestion3, "360");
   answer(kQuestionJ, "12");
-  EXPECT_EQ(status(), 0);
-  EXPECT_EQ(consoleRows(pane().rows()), kExampleScreen);
-  EXPECT_EQ(pane().cursor(), (std::pair{24, 1}));
-  expectSettingsRestored();
+  expectTheExampleEnded();
   expectBrightWhiteOnRed(revealedCells());
 }
 
@@ -225,9 +223,7 @@ TEST_P(IgnoredAtStart, TheSignalStaysIgnored) {
   pane().press("Enter");
   answer(kQuestion3, "360");
   answer(kQuestionJ, "12");
-  EXPECT_EQ(status(), 0);
-  EXPECT_EQ(consoleRows(pane().rows()), kExampleScreen);
-  expectSettingsRestored();
+  expectTheExampleEnded();
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalRun, IgnoredAtStart, ::testing::ValuesIn(kIgnoredSignals),
