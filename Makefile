@@ -126,7 +126,7 @@ wasm-check: build
 # The browser edition: one page, $(WEB_BUILD)/quentale.html, that opens from disk with the
 # program (WebAssembly) and its terminal emulator inside (needs em++ and npm).
 web:
-	sh tools/web/build.sh $(WEB_BUILD)
+	JOBS=$(JOBS) sh tools/web/build.sh $(WEB_BUILD)
 
 # The comparison of the integer arithmetic with the processor's (x86-64) on many more
 # random operands than the unit tests use.

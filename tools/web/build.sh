@@ -14,7 +14,8 @@ out=$(cd "$out" && pwd)
 # A node that is not Debian's own does not see the modules emscripten's tools need.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 for tool in em++ npm node; do
-  command -v $tool >/dev/null 2>&1 || { echo "make web: $tool is missing (./quentale.sh web installs it)" >&2; exit 1; }
+  command -v $tool >/dev/null 2>&1 ||
+    { echo "make web: $tool is missing (./quentale.sh web installs it)" >&2; exit 1; }
 done
 version=$(sed -n 's/^project(quentale VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || { echo "make web: no project version in CMakeLists.txt" >&2; exit 1; }
@@ -28,23 +29,33 @@ if ! cmp -s "$web/package-lock.json" "$out/npm/package-lock.json" 2>/dev/null ||
   (cd "$out/npm" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
-# Every platform source but the POSIX ones that a file of platform/web replaces.
-platform=""
-for source in "$root"/platform/*.cpp; do
-  [ -f "$web/$(basename "$source")" ] || platform="$platform $source"
+# Every platform source but the POSIX ones that a file of platform/web replaces; the paths
+# are the source root's own.
+cd "$root"
+sources=$(ls arithmetic/*.cpp console/*.cpp calculator/*.cpp errors/*.cpp platform/web/*.cpp)
+for source in platform/*.cpp; do
+  [ -f "platform/web/${source#platform/}" ] || sources="$sources $source"
 done
-# shellcheck disable=SC2086 # one word per source file
-em++ -std=c++20 -Os -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror \
-  -fexceptions -I"$root" -DQUENTALE_VERSION="\"$version\"" \
-  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1 -sEXPORT_NAME=createQuentale \
-  -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=ccall -sENVIRONMENT=web -sFILESYSTEM=0 \
-  -sSINGLE_FILE=1 \
-  "$root"/arithmetic/*.cpp "$root"/console/*.cpp "$root"/calculator/*.cpp \
-  "$root"/errors/*.cpp $platform "$web"/*.cpp -o "$out/quentale.js"
+# The project's warnings, as errors; -fexceptions, since the program's errors travel as
+# C++ exceptions (without it a throw aborts). Each source is compiled on its own, side by
+# side, then all are linked.
+flags="-std=c++20 -Os -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror
+  -fexceptions -I. -DQUENTALE_VERSION=\"$version\""
+rm -rf "$out/objects"
+mkdir -p "$out/objects"
+export flags out
+# shellcheck disable=SC2016 # expanded by the shell xargs starts
+printf '%s\n' $sources | xargs -P "${JOBS:-4}" -I{} sh -c \
+  'source={}; object=$(echo "$source" | tr / _); exec em++ $flags -c "$source" -o "$out/objects/$object.o"'
+# Asyncify lets a wait for keys or for a timer give the browser its turn; the module is a
+# factory (a fresh program for each run), started by the page, with its WebAssembly inside.
+em++ -Os -fexceptions -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1 \
+  -sEXPORT_NAME=createQuentale -sINVOKE_RUN=0 -sEXPORTED_RUNTIME_METHODS=ccall \
+  -sENVIRONMENT=web -sFILESYSTEM=0 -sSINGLE_FILE=1 "$out"/objects/*.o -o "$out/quentale.js"
 
 node "$here/inline_page.js" "$web/page.html" "$out/quentale.html" \
   xterm.css="$out/npm/node_modules/@xterm/xterm/css/xterm.css" \
   xterm.js="$out/npm/node_modules/@xterm/xterm/lib/xterm.js" \
   quentale.js="$out/quentale.js" \
   page.js="$web/page.js"
-echo "make web: $out/quentale.html, $(wc -c <"$out/quentale.html") bytes"
+echo "make web: $out/quentale.html, $(wc -c <"$out/quentale.html") bytes (goal: at most 1.5 MB)"
