@@ -26,7 +26,7 @@ bool FdInput::fill(bool block) {
   }
   if (!(block ? page::waitForKeys(-1) : page::keysWaiting())) return false;
   // What does not fit stays in the page's queue for the next fill.
-  std::string bytes = page::takeKeys(sizeof buffer_);
+  std::string bytes = page::takeKeys(sizeof buffer_).bytes;
   std::memcpy(buffer_, bytes.data(), bytes.size());
   next_ = 0;
   size_ = bytes.size();

@@ -17,10 +17,12 @@ EM_JS(void, quentale_page_error, (const char* text, int size), {
 EM_JS(int, quentale_page_keys_waiting, (), {
   return Module.page.keysWaiting() ? 1 : 0;
 });
-// The bytes move in two steps: their count, then the bytes into memory the program holds.
+// The bytes move in two steps: their count (negative when they do not reach the key's
+// end), then the bytes into memory the program holds.
 EM_JS(int, quentale_page_take_keys, (int most), {
-  Module.page.taken = Module.page.takeKeys(most);
-  return Module.page.taken.length;
+  const taken = Module.page.takeKeys(most);
+  Module.page.taken = taken.bytes;
+  return taken.keyEnds ? taken.bytes.length : -taken.bytes.length - 1;
 });
 EM_JS(void, quentale_page_copy_keys, (char* buffer), {
   HEAPU8.set(Module.page.taken, buffer);
@@ -47,10 +49,13 @@ bool keysWaiting() {
   return quentale_page_keys_waiting() != 0;
 }
 
-std::string takeKeys(std::size_t most) {
-  std::string bytes(static_cast<std::size_t>(quentale_page_take_keys(static_cast<int>(most))), '\0');
-  quentale_page_copy_keys(bytes.data());
-  return bytes;
+TypedBytes takeKeys(std::size_t most) {
+  int taken = quentale_page_take_keys(static_cast<int>(most));
+  bool keyEnds = taken >= 0;
+  TypedBytes typed{std::string(static_cast<std::size_t>(keyEnds ? taken : -taken - 1), '\0'),
+                   keyEnds};
+  quentale_page_copy_keys(typed.bytes.data());
+  return typed;
 }
 
 bool waitForKeys(int timeoutMs) {

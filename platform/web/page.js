@@ -40,24 +40,32 @@
   const statusText = document.getElementById('status');
   const againButton = document.getElementById('again');
 
-  // The bytes typed for one run of the program, and its wait for them (see page.h).
+  // The bytes typed for one run of the program, one array for each key (or paste), and its
+  // wait for them (see page.h).
   class Keyboard {
     constructor() {
-      this.bytes = [];
+      this.keys = [];
       this.wake = null;
     }
     type(bytes) {
-      for (const byte of bytes) this.bytes.push(byte);
+      if (bytes.length === 0) return;
+      this.keys.push(bytes);
       if (this.wake) this.wake(true);
     }
     keysWaiting() {
-      return this.bytes.length > 0;
+      return this.keys.length > 0;
     }
     takeKeys(most) {
-      return Uint8Array.from(this.bytes.splice(0, most));
+      const key = this.keys[0];
+      if (key.length <= most) {
+        this.keys.shift();
+        return {bytes: key, keyEnds: true};
+      }
+      this.keys[0] = key.subarray(most);
+      return {bytes: key.subarray(0, most), keyEnds: false};
     }
     waitForKeys(timeoutMs) {
-      if (this.bytes.length > 0) return Promise.resolve(true);
+      if (this.keys.length > 0) return Promise.resolve(true);
       return new Promise((resolve) => {
         const timer = timeoutMs >= 0 ? setTimeout(() => this.wake(false), timeoutMs) : null;
         this.wake = (typed) => {

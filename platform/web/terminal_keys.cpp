@@ -1,6 +1,7 @@
 // Keys from the page's keyboard: the bytes the terminal emulator sends for each key (xterm's
-// sequences), decoded as a terminal's are, with the lone-Esc timeout. Ctrl-C arrives as its
-// byte, 3, which line entry takes as a break, as on a terminal in raw mode.
+// sequences), decoded as a terminal's are, with the lone-Esc timeout (which the end of
+// each key's bytes makes needless here). Ctrl-C arrives as its byte, 3, which line entry
+// takes as a break, as on a terminal in raw mode.
 #include "platform/terminal_keys.h"
 
 #include "platform/web/page.h"
@@ -20,10 +21,20 @@ TerminalKeys::TerminalKeys(Terminal& terminal)
 
 bool TerminalKeys::pump(int timeoutMs) {
   bool typed = timeoutMs == 0 ? page::keysWaiting() : page::waitForKeys(timeoutMs);
-  // Only a wait that ran its time out ends a held Esc, as on a terminal.
-  if (!typed && timeoutMs > 0 && decoder_.waitingForMore()) decoder_.expireEscape();
-  if (typed) decoder_.feed(page::takeKeys());
+  // Only a wait that ran its time out ends a held Esc, as on a terminal; and so does the
+  // end of a key's bytes, which the page tells: Esc typed just before another key is the
+  // Esc key, not Alt with that key.
+  bool ended = !typed && timeoutMs > 0;
+  if (typed) {
+    page::TypedBytes bytes = page::takeKeys();
+    decoder_.feed(bytes.bytes);
+    ended = bytes.keyEnds;
+  }
   while (auto key = decoder_.next()) keys_.push_back(*key);
+  if (ended && decoder_.waitingForMore()) {
+    decoder_.expireEscape();
+    while (auto key = decoder_.next()) keys_.push_back(*key);
+  }
   return true;
 }
 
