@@ -46,7 +46,7 @@ mkdir -p "$out/objects"
 export flags out
 # shellcheck disable=SC2016 # expanded by the shell xargs starts
 printf '%s\n' $sources | xargs -P "${JOBS:-4}" -I{} sh -c \
-  'source={}; object=$(echo "$source" | tr / _); exec em++ $flags -c "$source" -o "$out/objects/$object.o"'
+  'object=$(echo "$1" | tr / _); exec em++ $flags -c "$1" -o "$out/objects/$object.o"' sh {}
 # Asyncify lets a wait for keys or for a timer give the browser its turn; the module is a
 # factory (a fresh program for each run), started by the page, with its WebAssembly inside.
 em++ -Os -fexceptions -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sMODULARIZE=1 \

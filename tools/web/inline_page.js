@@ -11,7 +11,8 @@ const paths = new Map(files.map((argument) => {
   return [argument.slice(0, at), argument.slice(at + 1)];
 }));
 const used = new Set();
-const page = fs.readFileSync(template, 'utf8').replace(/^[ \t]*@inline (\S+)[ \t]*$/gm, (line, name) => {
+const inline = /^[ \t]*@inline (\S+)[ \t]*$/gm;
+const page = fs.readFileSync(template, 'utf8').replace(inline, (_, name) => {
   if (!paths.has(name)) throw new Error(`${template}: no file given for "@inline ${name}"`);
   used.add(name);
   // An element's text ends at the first "</script" or "</style"; "<\/" means the same in
