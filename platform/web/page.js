@@ -87,6 +87,12 @@
     else page.again();
   });
   againButton.addEventListener('click', page.again);
+  // The bell is seen, not heard: the frame round the screen flashes.
+  const frame = document.getElementById('terminal');
+  terminal.onBell(() => {
+    frame.classList.add('bell');
+    setTimeout(() => frame.classList.remove('bell'), 150);
+  });
 
   // Resolves once the emulator has shown everything written to it.
   const shown = () => new Promise((resolve) => terminal.write('', resolve));
