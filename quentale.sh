@@ -3,7 +3,8 @@
 # it needs when they are missing, then runs its make target.
 #   ./quentale.sh run        what building the program needs, then make run
 #   ./quentale.sh test       that and what the tests need, then make test
-#   ./quentale.sh packages run|test    the install step alone
+#   ./quentale.sh bench      that and what the benchmarks need, then make bench
+#   ./quentale.sh packages run|test|bench    the install step alone
 # Packages are installed as root, or through sudo -n where that works without a password;
 # otherwise the script prints the install line to run and stops.
 set -eu
@@ -15,9 +16,11 @@ run_packages="make cmake g++"
 test_packages="$run_packages libgtest-dev tmux clang libclang-rt-dev dpkg-dev file
   lintian mandoc groff-base libmpfr-dev g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user
   googletest emscripten"
+# The benchmarks: Google Benchmark, and readline for the line editor they compare with.
+bench_packages="$test_packages libbenchmark-dev libreadline-dev"
 
 usage() {
-  echo "usage: ./quentale.sh run|test   (or: ./quentale.sh packages run|test)" >&2
+  echo "usage: ./quentale.sh run|test|bench   (or: ./quentale.sh packages run|test|bench)" >&2
   exit 2
 }
 
@@ -57,6 +60,7 @@ command=${1:-}
 case $command in
   run) packages=$run_packages ;;
   test) packages=$test_packages ;;
+  bench) packages=$bench_packages ;;
   *) usage ;;
 esac
 # shellcheck disable=SC2086 # one word per package
