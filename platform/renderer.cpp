@@ -489,10 +489,11 @@ void Renderer::flush() {
   if (hideAtStart_) {
     held_.insert(0, kCsi + std::string("?25l"));
     hideAtStart_ = false;
-  } else if (flushedVisibility_ == Visibility::Shown && visibility_ == Visibility::Shown &&
+  } else if (flushedVisibility_ != Visibility::Hidden && visibility_ == Visibility::Shown &&
              held_.size() > kShownAtOnce) {
     held_.insert(0, kCsi + std::string("?25l"));
-    held_ += kCsi + std::string("?25h");
+    // Unless the flush shows the cursor at its end already.
+    if (flushedVisibility_ == Visibility::Shown) held_ += kCsi + std::string("?25h");
   }
   flushedVisibility_ = visibility_;
   if (!held_.empty()) {
