@@ -505,7 +505,7 @@ struct Edit {
 void printEditRow(const std::string& what, const std::string& ours, const std::string& minimum,
                   const std::string& readline, const std::string& ratio, bool met,
                   const std::string& how) {
-  std::printf("%-44s %8s %8s %9s %7s %6s  %-3s  %s\n", what.c_str(), ours.c_str(), minimum.c_str(),
+  std::printf("%-48s %8s %8s %9s %7s %6s  %-3s  %s\n", what.c_str(), ours.c_str(), minimum.c_str(),
               readline.c_str(), ratio.c_str(), "1.00x", met ? "yes" : "no", how.c_str());
 }
 
@@ -615,7 +615,7 @@ int main(int argc, char** argv) {
 
   std::printf("\nTerminal output: one key at a time in an 80 x 25 pseudo-terminal\n");
   std::printf("(bytes of the key's answer; the minimum for the same change of the screen)\n");
-  std::printf("%-44s %8s %8s %9s %7s %6s  %-3s  %s\n", "edit", "quentale", "minimum", "readline",
+  std::printf("%-48s %8s %8s %9s %7s %6s  %-3s  %s\n", "edit", "quentale", "minimum", "readline",
               "ratio", "goal", "met", "the minimum");
   for (const Edit& edit : edits) {
     const std::optional<std::size_t> ours = bytesOfLastKey({program}, edit.keys);
@@ -649,7 +649,9 @@ int main(int argc, char** argv) {
                !spans.empty() && spanBytes <= spanGoal, "a LF, after a CR on a row with text");
   std::printf(
       "(readline's Ins toggles its overwrite mode, and it inserts without one; Esc is\n"
-      "sent as Ctrl-U, which both editors take for erasing the line)\n");
+      "sent as Ctrl-U, which both editors take for erasing the line. The cursor, hidden\n"
+      "while the editor redraws, costs no byte: each answer to a key is one write, which\n"
+      "the terminal shows at once, so only the look it leaves is sent)\n");
 
   std::printf("\nWhole dialogues, typed key by key\n");
   std::printf("%-40s %10s %10s %8s %8s  %-3s  %s\n", "", "quentale", "minimum", "ratio", "goal",
