@@ -518,7 +518,10 @@ void printWhole(const char* what, const Run& run, const Minimum& minimum) {
       ratioOf(bytes, least).c_str(), "1.01x", bytes <= 1.01 * least ? "yes" : "no",
       ("fresh terminal " + std::to_string(minimum.bytes) + " B (" +
        ratioOf(bytes, static_cast<double>(minimum.bytes)) + ") + owed " + std::to_string(owed) +
-       " B" + (minimum.difference ? "; final screens differ: " + *minimum.difference : ""))
+       " B" + (minimum.difference ? "; final screens differ: " + *minimum.difference : "") +
+       (run.model.problems.empty()
+            ? ""
+            : "; sent what terminals differ on: " + run.model.problems.front()))
           .c_str());
 }
 
