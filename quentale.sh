@@ -4,7 +4,8 @@
 #   ./quentale.sh run        what building the program needs, then make run
 #   ./quentale.sh test       that and what the tests need, then make test
 #   ./quentale.sh web        what building the page needs, then make web
-#   ./quentale.sh packages run|test|web    the install step alone
+#   ./quentale.sh bench      what the tests need and the benchmarks too, then make bench
+#   ./quentale.sh packages run|test|web|bench    the install step alone
 # Packages are installed as root, or through sudo -n where that works without a password;
 # otherwise the script prints the install line to run and stops.
 set -eu
@@ -22,8 +23,11 @@ test_packages="$run_packages libgtest-dev tmux clang libclang-rt-dev dpkg-dev fi
 web_packages="$run_packages emscripten"
 command -v npm >/dev/null 2>&1 || web_packages="$web_packages npm"
 
+# The benchmarks: Google Benchmark, and readline for the line editor they compare with.
+bench_packages="$test_packages libbenchmark-dev libreadline-dev"
+
 usage() {
-  echo "usage: ./quentale.sh run|test|web   (or: ./quentale.sh packages run|test|web)" >&2
+  echo "usage: ./quentale.sh run|test|web|bench   (or: ./quentale.sh packages run|test|web|bench)" >&2
   exit 2
 }
 
@@ -64,6 +68,7 @@ case $command in
   run) packages=$run_packages ;;
   test) packages=$test_packages ;;
   web) packages=$web_packages ;;
+  bench) packages=$bench_packages ;;
   *) usage ;;
 esac
 # shellcheck disable=SC2086 # one word per package

@@ -18,5 +18,6 @@ run() {
 
 run "$benches/number_bench"
 run "$benches/process_bench" "$build/quentale" "$benches/one_line"
-run "$benches/terminal_bytes_bench" "$build/quentale"
+# The readline anchor is there when the library was found.
+run "$benches/terminal_bytes_bench" "$build/quentale" "$benches/readline_anchor"
 # Each further benchmark is one more line here.

@@ -2,29 +2,36 @@
 // by key (each key only after the program has answered the last one and waits again), and
 // counts the bytes the program writes to the terminal. Prints them with the goals beside them.
 //
-// Three runs: the example typed straight (220000, 8.2, 360, 12); the first answer typed as
-// "22000", Left Left Left, Ins, "5" (225000), for the cost of an insert; and the example with
-// four refused answers "x" before J, so that every line end from then on scrolls.
+// Two tables. Each edit: the bytes of one key from a fresh run (the keys before it typed
+// first), the fewest bytes that make the same change of the screen (worked out per edit, on
+// an 80 x 25 terminal that erases in the current background), and the count of the readline
+// library's line editor for the same keys (a small program asking the same questions, run
+// the same way; "n/a" when it was not built). Then whole dialogues: the example typed
+// straight (220000, 8.2, 360, 12), and the example with four refused answers "x" before J,
+// so that every line end from then on scrolls.
 //
-// The minimal count of a run is the length of a hand-made sequence that leaves the same
+// The minimum of a whole dialogue is the length of a hand-made sequence that leaves the same
 // final screen on a fresh terminal, built here from the dialogue's own text (a piped run of
 // the same answers, which writes each row as it stands on the screen, answers included):
 //   SGR 97;41 once; the text area (rows 1-24) as scrolling region, which also homes the
 //   cursor; one ED 2; then row after row the text, trailing blanks left out and a run of
 //   blanks inside a row skipped by CUF where that is shorter; each line end a LF, after a CR
-//   when the row holds text (on the bottom row that LF is the scroll); at the end the region
-//   reset, SGR 0 and the cursor placed by CUP where the dialogue left it.
+//   when the row holds text (on the bottom row that LF is the scroll), or a CUP to the next
+//   row's first glyph where no line end on the way scrolls and that is shorter; at the end
+//   the region reset, SGR 0 and the cursor placed by CUP where the dialogue left it.
 // The region is part of the minimum because the bottom row must stay put while the text area
-// scrolls; the hand-back (region, SGR 0, cursor) is what every run owes the shell. Showing,
-// hiding and shaping the cursor while answers are typed is not: the minimal sequence never
-// touches the cursor's look, so those bytes stand in the program's count alone (the table
-// shows how many). Both byte streams are played on the tests' terminal model, and the two
-// final screens are compared, so the minimum is known to draw what the program drew.
+// scrolls; the hand-back (region, SGR 0, cursor) is what every run owes the shell. To it come
+// the bytes that no fresh terminal needs but this one does (kOwed below, each with its
+// reason): the terminal is found as other programs left it, and the screen shows the cursor
+// in the shape of the editing mode while a key is awaited. Both byte streams are played on
+// the tests' terminal model, and the two final screens are compared, so the minimum is known
+// to draw what the program drew.
 //
-// The child runs without COLORTERM, so colours are the 16-colour SGR forms. Numbers are goals,
-// not tests: the exit status is 1 only when the program does not run through a dialogue.
+// The children run without COLORTERM, so colours are the 16-colour SGR forms, and with no
+// readline start-up file. Numbers are goals, not tests: the exit status is 1 only when the
+// program does not run through a dialogue.
 //
-//   terminal_bytes_bench QUENTALE
+//   terminal_bytes_bench QUENTALE [READLINE_ANCHOR]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -61,6 +68,7 @@ constexpr int kColumns = 80;
 constexpr int kQuietMilliseconds = 25;
 constexpr int kQuietHiddenMilliseconds = 1000;
 constexpr int kPatienceMilliseconds = 10000;  // the longest wait for any answer
+constexpr int kSilentMilliseconds = 300;      // a key that changes nothing on the screen
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "terminal_bytes_bench: %s: %s\n", what, std::strerror(errno));
@@ -113,18 +121,44 @@ std::string CUP(int row, int column) {
 
 std::string minimalSequence(std::string_view dialogue, int finalRow, int finalColumn) {
   std::string out = CSI("97;41m") + CSI("1;" + std::to_string(kRows - 1) + "r") + CSI("2J");
-  int column = 1;
+  int row = 1, column = 1;  // the cursor
+  int lineEnds = 0;         // those not yet sent
+  // The line ends that no text follows: those that scroll must be sent; the others are left
+  // to the final CUP.
+  auto sendLineEnds = [&](bool all) {
+    const int scrolling = std::max(0, row + lineEnds - (kRows - 1));
+    const int sent = all ? lineEnds : scrolling;
+    if (sent == 0) return;
+    if (column != 1) out += '\r';
+    out += std::string(static_cast<std::size_t>(sent), '\n');
+    row = std::min(row + sent, kRows - 1);
+    column = 1;
+    lineEnds = 0;
+  };
   // One row of text per piece between line ends; after the last line end an empty one.
-  for (std::size_t start = 0, row = 0; start <= dialogue.size(); ++row) {
+  for (std::size_t start = 0, piece = 0; start <= dialogue.size(); ++piece) {
     std::size_t end = std::min(dialogue.find("\r\n", start), dialogue.size());
     std::string_view text = dialogue.substr(start, end - start);
     text = text.substr(0, text.find_last_not_of(' ') + 1);  // npos + 1 == 0: all blank
     start = end + 2;
-    if (row > 0) {
-      if (column != 1) out += '\r';
-      out += '\n';
-      column = 1;
+    if (piece > 0) ++lineEnds;
+    if (text.empty()) continue;
+    // To the row's first glyph: the line ends and a skip of the blanks before it, or a CUP
+    // when no line end scrolls and that is shorter.
+    const std::size_t lead = std::min(text.find_first_not_of(' '), text.size());
+    if (lineEnds > 0 && row + lineEnds <= kRows - 1) {
+      const std::string skip = CSI(std::to_string(lead) + "C");
+      std::string byLineEnds = column != 1 ? "\r" : "";
+      byLineEnds.append(static_cast<std::size_t>(lineEnds), '\n');
+      if (lead > 0) byLineEnds += skip.size() < lead ? skip : std::string(lead, ' ');
+      const std::string byCup = CUP(row + lineEnds, static_cast<int>(lead) + 1);
+      out += byCup.size() < byLineEnds.size() ? byCup : byLineEnds;
+      row += lineEnds;
+      lineEnds = 0;
+      column = static_cast<int>(lead) + 1;
+      text.remove_prefix(lead);
     }
+    sendLineEnds(true);
     for (std::size_t i = 0; i < text.size();) {
       std::size_t run = 0;
       while (i + run < text.size() && text[i + run] == ' ') ++run;
@@ -140,6 +174,7 @@ std::string minimalSequence(std::string_view dialogue, int finalRow, int finalCo
       i += run;
     }
   }
+  sendLineEnds(false);
   return out + CSI("r") + CSI("0m") + CUP(finalRow, finalColumn);
 }
 
@@ -151,11 +186,14 @@ std::string minimalSequence(std::string_view dialogue, int finalRow, int finalCo
 // would get plain lines).
 std::vector<char*> childEnvironment() {
   static char term[] = "TERM=xterm";
+  static char inputrc[] = "INPUTRC=/dev/null";  // readline's own key bindings, for the anchor
   std::vector<char*> environment;
   for (char** entry = environ; *entry; ++entry)
-    if (std::strncmp(*entry, "COLORTERM=", 10) != 0 && std::strncmp(*entry, "TERM=", 5) != 0)
+    if (std::strncmp(*entry, "COLORTERM=", 10) != 0 && std::strncmp(*entry, "TERM=", 5) != 0 &&
+        std::strncmp(*entry, "INPUTRC=", 8) != 0)
       environment.push_back(*entry);
   environment.push_back(term);
+  environment.push_back(inputrc);
   environment.push_back(nullptr);
   return environment;
 }
@@ -205,10 +243,10 @@ std::optional<std::string> pipedDialogue(const char* program,
   return output;
 }
 
-// The program on a new pseudo-terminal of 80 x 25, as its session's controlling terminal.
+// A program on a new pseudo-terminal of 80 x 25, as its session's controlling terminal.
 class PseudoTerminalRun {
  public:
-  explicit PseudoTerminalRun(const char* program) {
+  explicit PseudoTerminalRun(const std::vector<std::string>& command) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) fail("posix_openpt");
     const char* name = ptsname(master_);
@@ -223,6 +261,10 @@ class PseudoTerminalRun {
     size.ws_col = kColumns;
     if (ioctl(slave_, TIOCSWINSZ, &size) != 0) fail("TIOCSWINSZ");
     std::vector<char*> environment = childEnvironment();
+    std::vector<char*> arguments;
+    for (const std::string& argument : command)
+      arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
     child_ = fork();
     if (child_ < 0) fail("fork");
     if (child_ == 0) {
@@ -239,8 +281,7 @@ class PseudoTerminalRun {
       if (terminal > 2) close(terminal);
       close(slave_);
       close(master_);
-      char* const arguments[] = {const_cast<char*>(program), nullptr};
-      execve(program, arguments, environment.data());
+      execve(arguments[0], arguments.data(), environment.data());
       _exit(127);
     }
   }
@@ -261,13 +302,17 @@ class PseudoTerminalRun {
 
   // Reads the program's answer into `model`: until it is quiet (it waits for the next key),
   // or, when `toTheEnd`, until it has closed the terminal. Nothing when the program stays
-  // silent or ends too early.
-  std::optional<std::string> answer(TerminalModel& model, bool toTheEnd) {
+  // silent or ends too early; an empty answer when `silenceAllowed` and nothing comes.
+  std::optional<std::string> answer(TerminalModel& model, bool toTheEnd,
+                                    bool silenceAllowed = false) {
     std::string got;
-    const long long deadline = millisecondsNow() + kPatienceMilliseconds;
+    const long long start = millisecondsNow();
+    const long long deadline = start + kPatienceMilliseconds;
     for (;;) {
       const long long left = deadline - millisecondsNow();
       if (left <= 0) return std::nullopt;
+      if (silenceAllowed && got.empty() && millisecondsNow() - start >= kSilentMilliseconds)
+        return got;
       const bool answered = !got.empty() && !toTheEnd;
       const long long quiet = model.cursorVisible ? kQuietMilliseconds : kQuietHiddenMilliseconds;
       pollfd ready{master_, POLLIN, 0};
@@ -323,68 +368,55 @@ class PseudoTerminalRun {
 // ---------------------------------------------------------------------------------------------
 // The runs.
 
-enum class KeyRole { Appended, Left, Insert, Inserted, Enter };
-
-struct Key {
-  std::string bytes;
-  KeyRole role;
-};
-
-struct KeyCost {
-  KeyRole role;
-  std::size_t bytes;
-};
+constexpr char kLeft[] = "\x1b[D";
+constexpr char kRight[] = "\x1b[C";
+constexpr char kIns[] = "\x1b[2~";
+constexpr char kDel[] = "\x1b[3~";
+constexpr char kBackspace[] = "\x7f";
+constexpr char kCtrlU[] = "\x15";
 
 struct Run {
-  std::vector<KeyCost> keys;
   std::string output;  // everything the program wrote
   TerminalModel model;
 };
 
-constexpr std::string_view kLeft = "\x1b[D";
-constexpr std::string_view kIns = "\x1b[2~";
-
-void typeAnswer(std::vector<Key>& keys, std::string_view answer) {
-  for (char c : answer) keys.push_back({std::string(1, c), KeyRole::Appended});
-  keys.push_back({"\r", KeyRole::Enter});
+void typeAnswer(std::vector<std::string>& keys, std::string_view answer, bool enter = true) {
+  for (char c : answer) keys.emplace_back(1, c);
+  if (enter) keys.emplace_back("\r");
 }
 
 // Types the keys one by one; nothing when the program does not start or answer every key.
-std::optional<Run> play(const char* program, const std::vector<Key>& keys) {
+std::optional<Run> play(const char* program, const std::vector<std::string>& keys) {
   Run run;
-  PseudoTerminalRun terminal(program);
+  PseudoTerminalRun terminal({program});
   // The banner and the first question: keys typed sooner would meet the terminal's own echo.
   std::optional<std::string> start = terminal.answer(run.model, false);
   if (!start) return std::nullopt;
   run.output = *start;
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    terminal.send(keys[i].bytes);
+    terminal.send(keys[i]);
     run.model.startAnswer();
     std::optional<std::string> answer = terminal.answer(run.model, i + 1 == keys.size());
     if (!answer) return std::nullopt;
-    run.keys.push_back({keys[i].role, answer->size()});
     run.output += *answer;
   }
   return run;
 }
 
-struct Mean {
-  double value = 0;
-  std::size_t count = 0;
-  std::size_t largest = 0;
-};
-
-Mean bytesPerKey(const Run& run, KeyRole role) {
-  Mean mean;
-  std::size_t total = 0;
-  for (const KeyCost& key : run.keys)
-    if (key.role == role) {
-      total += key.bytes;
-      mean.largest = std::max(mean.largest, key.bytes);
-      ++mean.count;
-    }
-  if (mean.count > 0) mean.value = static_cast<double>(total) / static_cast<double>(mean.count);
-  return mean;
+// The bytes a program answers the last key with, in a fresh run; the keys before it are
+// typed one by one first. Nothing when the run does not get that far.
+std::optional<std::size_t> bytesOfLastKey(const std::vector<std::string>& command,
+                                          const std::vector<std::string>& keys) {
+  TerminalModel model;
+  PseudoTerminalRun terminal(command);
+  if (!terminal.answer(model, false)) return std::nullopt;
+  std::optional<std::string> answer;
+  for (const std::string& key : keys) {
+    terminal.send(key);
+    answer = terminal.answer(model, false, true);
+    if (!answer) return std::nullopt;
+  }
+  return answer ? std::optional<std::size_t>(answer->size()) : std::nullopt;
 }
 
 // The minimal count of a run, played on a model and compared with the program's final screen.
@@ -402,10 +434,26 @@ Minimum minimumFor(const Run& run, std::string_view dialogue) {
   return {sequence.size(), std::move(model), std::move(differs)};
 }
 
-void printRow(const std::string& what, const std::string& measured, const std::string& goal,
-              bool met, const std::string& note = "") {
-  std::printf("%-40s %12s %12s  %-3s  %s\n", what.c_str(), measured.c_str(), goal.c_str(),
-              met ? "yes" : "no", note.c_str());
+// What every run owes beyond the fresh terminal's sequence, and why.
+struct Owed {
+  const char* what;
+  std::size_t bytes;
+  const char* why;
+};
+const Owed kOwed[] = {
+    {"ST, SI, ESC ( B, IRM and DECOM reset", 15,
+     "left open or on by other output, a string, the line-drawing set, insert or origin mode "
+     "would swallow or misplace the text"},
+    {"SGR 0 before the colours", 2, "bold, underline or reverse left on would show"},
+    {"CSI ? 25 h", 6, "the cursor shows while a key is awaited, and may have been left hidden"},
+    {"CSI 3 SP q", 5, "the thin underline of overwrite mode while a key is awaited"},
+    {"CSI 0 SP q", 5, "the terminal's own cursor shape handed back"},
+};
+
+std::size_t owedBytes() {
+  std::size_t total = 0;
+  for (const Owed& owed : kOwed) total += owed.bytes;
+  return total;
 }
 
 std::string format(const char* pattern, double value) {
@@ -414,11 +462,67 @@ std::string format(const char* pattern, double value) {
   return text;
 }
 
+std::string ratioOf(double measured, double minimum) {
+  return minimum > 0 ? format("%.2fx", measured / minimum) : "-";
+}
+
+// The cheapest move between two cells inside the text area: CUP, or CUU / CUD with CUF / CUB,
+// the count 1 left out.
+std::size_t cheapestMove(int fromRow, int fromColumn, int toRow, int toColumn) {
+  auto relative = [](int count) {
+    return count == 0 ? 0 : count == 1 ? 3 : 3 + std::to_string(count).size();
+  };
+  const std::size_t byCup = CUP(toRow, toColumn).size();
+  const std::size_t byRelative =
+      relative(std::abs(toRow - fromRow)) + relative(std::abs(toColumn - fromColumn));
+  return std::min(byCup, byRelative);
+}
+
+// The line of a piped dialogue that ends with "? " and `answer`, up to the "? ".
+std::string promptBefore(std::string_view dialogue, std::string_view answer, int* row) {
+  int line = 1;
+  for (std::size_t start = 0; start < dialogue.size(); ++line) {
+    std::size_t end = std::min(dialogue.find("\r\n", start), dialogue.size());
+    std::string_view text = dialogue.substr(start, end - start);
+    const std::string ending = "? " + std::string(answer);
+    if (text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending) {
+      if (row) *row = line;
+      return std::string(text.substr(0, text.size() - answer.size()));
+    }
+    start = end + 2;
+  }
+  return "";
+}
+
+struct Edit {
+  std::string what;
+  std::vector<std::string> keys;  // the last is the one measured
+  std::size_t minimum;
+  std::string how;  // the sequence that makes the change in that many bytes
+  std::vector<std::string> readlineKeys = {};  // the same keys to readline, when they differ
+};
+
+void printEditRow(const std::string& what, const std::string& ours, const std::string& minimum,
+                  const std::string& readline, const std::string& ratio, bool met,
+                  const std::string& how) {
+  std::printf("%-48s %8s %8s %9s %7s %6s  %-3s  %s\n", what.c_str(), ours.c_str(), minimum.c_str(),
+              readline.c_str(), ratio.c_str(), "1.00x", met ? "yes" : "no", how.c_str());
+}
+
 void printWhole(const char* what, const Run& run, const Minimum& minimum) {
-  const double ratio = static_cast<double>(run.output.size()) / static_cast<double>(minimum.bytes);
-  printRow(what, std::to_string(run.output.size()) + " B", "<= 1.25x", ratio <= 1.25,
-           format("%.2fx", ratio) + " of " + std::to_string(minimum.bytes) + " B" +
-               (minimum.difference ? "; final screens differ: " + *minimum.difference : ""));
+  const std::size_t owed = owedBytes();
+  const double bytes = static_cast<double>(run.output.size());
+  const double least = static_cast<double>(minimum.bytes + owed);
+  std::printf(
+      "%-40s %8zu B %8zu B %8s %8s  %-3s  %s\n", what, run.output.size(), minimum.bytes + owed,
+      ratioOf(bytes, least).c_str(), "1.01x", bytes <= 1.01 * least ? "yes" : "no",
+      ("fresh terminal " + std::to_string(minimum.bytes) + " B (" +
+       ratioOf(bytes, static_cast<double>(minimum.bytes)) + ") + owed " + std::to_string(owed) +
+       " B" + (minimum.difference ? "; final screens differ: " + *minimum.difference : "") +
+       (run.model.problems.empty()
+            ? ""
+            : "; sent what terminals differ on: " + run.model.problems.front()))
+          .c_str());
 }
 
 }  // namespace
@@ -426,8 +530,8 @@ void printWhole(const char* what, const Run& run, const Minimum& minimum) {
 
 int main(int argc, char** argv) {
   using namespace quentale;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: terminal_bytes_bench QUENTALE\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: terminal_bytes_bench QUENTALE [READLINE_ANCHOR]\n");
     return 2;
   }
   const char* program = argv[1];
@@ -435,69 +539,104 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "terminal_bytes_bench: %s: %s\n", program, std::strerror(errno));
     return 1;
   }
+  const char* anchor = argc == 3 && access(argv[2], X_OK) == 0 ? argv[2] : nullptr;
 
   const std::vector<std::string> example = {"220000", "8.2", "360", "12"};
-  std::vector<Key> straight;
-  for (const std::string& answer : example) typeAnswer(straight, answer);
-
-  std::vector<Key> edited;
-  // "22000", the cursor moved back before its third character, "5" put in: "5000" from the
-  // cursor on is drawn again, and the cursor goes back over "000".
-  const std::string typedFirst = "22000";
-  const std::size_t lefts = 3;
-  for (char c : typedFirst) edited.push_back({std::string(1, c), KeyRole::Appended});
-  for (std::size_t i = 0; i < lefts; ++i) edited.push_back({std::string(kLeft), KeyRole::Left});
-  edited.push_back({std::string(kIns), KeyRole::Insert});
-  edited.push_back({"5", KeyRole::Inserted});
-  edited.push_back({"\r", KeyRole::Enter});
-  for (std::size_t i = 1; i < example.size(); ++i) typeAnswer(edited, example[i]);
-  const std::size_t insertedAt = typedFirst.size() - lefts;
-  const std::string editedAnswer = std::string(typedFirst).insert(insertedAt, "5");
-  const int behindCursor = static_cast<int>(editedAnswer.size() - insertedAt);
-  const int back = behindCursor - 1;
-  const int movesBack =
-      std::min<int>(back, static_cast<int>(CSI(std::to_string(back) + "D").size()));
-
   const std::vector<std::string> refused = {"220000", "8.2", "360", "x", "x", "x", "x", "12"};
-  std::vector<Key> scrolling;
+  std::vector<std::string> straight, scrolling;
+  for (const std::string& answer : example) typeAnswer(straight, answer);
   for (const std::string& answer : refused) typeAnswer(scrolling, answer);
 
-  const std::optional<Run> plain = play(program, straight);
-  const std::optional<Run> insert = play(program, edited);
-  const std::optional<Run> scrolled = play(program, scrolling);
   const std::optional<std::string> plainText = pipedDialogue(program, example);
   const std::optional<std::string> scrolledText = pipedDialogue(program, refused);
-  if (!plain || !insert || !scrolled || !plainText || !scrolledText) {
+  const std::optional<Run> plain = play(program, straight);
+  const std::optional<Run> scrolled = play(program, scrolling);
+  if (!plain || !scrolled || !plainText || !scrolledText) {
     std::fprintf(stderr, "terminal_bytes_bench: %s did not run through the dialogues\n", program);
     return 1;
   }
-  const Minimum plainMinimum = minimumFor(*plain, *plainText);
-  const Minimum scrolledMinimum = minimumFor(*scrolled, *scrolledText);
 
-  std::printf("\nTerminal output: answers typed key by key in an 80 x 25 pseudo-terminal\n");
-  std::printf("(bytes written to the terminal; each key sent once the last one is answered)\n");
-  std::printf("%-40s %12s %12s  %s\n", "", "measured", "goal", "met");
+  // The questions as the dialogue shows them; the answer to the first starts on its row.
+  int firstRow = 0;
+  std::vector<std::string> questions;
+  for (std::size_t i = 0; i < example.size(); ++i)
+    questions.push_back(promptBefore(*plainText, example[i], i == 0 ? &firstRow : nullptr));
+  const int firstColumn = static_cast<int>(questions[0].size()) + 1;
 
-  const Mean appended = bytesPerKey(*plain, KeyRole::Appended);
-  printRow("character appended (" + std::to_string(appended.count) + " keys)",
-           format("%.2f B", appended.value), "1 B", appended.value <= 1.0,
-           "largest " + std::to_string(appended.largest) + " B");
+  // The answer "12345" (or "123456") typed, the cursor moved back before its last three.
+  std::vector<std::string> threeBehind, fourBehind;
+  typeAnswer(threeBehind, "12345", false);
+  typeAnswer(fourBehind, "123456", false);
+  for (int i = 0; i < 3; ++i) {
+    threeBehind.emplace_back(kLeft);
+    fourBehind.emplace_back(kLeft);
+  }
+  auto with = [](std::vector<std::string> keys, std::initializer_list<std::string> more) {
+    keys.insert(keys.end(), more);
+    return keys;
+  };
 
-  const Mean left = bytesPerKey(*insert, KeyRole::Left);
-  printRow("Left inside an answer (" + std::to_string(left.count) + " keys)",
-           format("%.2f B", left.value), "1 B", left.value <= 1.0, "a BS each");
-  const Mean ins = bytesPerKey(*insert, KeyRole::Insert);
-  const std::size_t shapeChange = CSI("1 q").size();
-  printRow("Ins (overwrite to insert)", format("%.0f B", ins.value),
-           std::to_string(shapeChange) + " B", ins.value <= static_cast<double>(shapeChange),
-           "the block cursor, CSI 1 SP q");
-  const Mean inserted = bytesPerKey(*insert, KeyRole::Inserted);
-  const int insertGoal = behindCursor + movesBack;
-  printRow("\"5\" inserted: " + typedFirst + " -> " + editedAnswer,
-           format("%.0f B", inserted.value), "<= " + std::to_string(insertGoal) + " B",
-           inserted.value <= insertGoal,
-           std::to_string(behindCursor) + " characters from the cursor on, " +
-               std::to_string(movesBack) + " B of moves back");
+  // A 150-character answer over three rows, the cursor after it.
+  const int longAnswer = 150;
+  std::vector<std::string> longKeys;
+  typeAnswer(longKeys, std::string(static_cast<std::size_t>(longAnswer), '7'), false);
+  const int endIndex = firstColumn - 1 + longAnswer;
+  const int endRow = firstRow + endIndex / kColumns, endColumn = endIndex % kColumns + 1;
+
+  // The refusal on the bottom row: the example's first answers, one refusal, then "x" again.
+  std::vector<std::string> refusedKeys;
+  for (const char* answer : {"220000", "8.2", "360", "x"}) typeAnswer(refusedKeys, answer);
+  typeAnswer(refusedKeys, "x");
+  const std::string redo = "Redo from start";
+
+  const std::vector<Edit> edits = {
+      {"character typed at the end", {"2"}, 1, "the character"},
+      {"Left inside the answer", with(threeBehind, {}), 1, "BS"},
+      {"Ins, 3 characters behind the cursor", with(threeBehind, {kIns}), 5,
+       "CSI 1 SP q: insert mode's block cursor"},
+      {"insert, 3 characters behind the cursor", with(threeBehind, {kIns, "9"}), 4,
+       "ICH, the character", with(threeBehind, {"9"})},
+      {"Backspace, 3 characters behind the cursor", with(fourBehind, {kBackspace}), 4, "BS, DCH"},
+      {"Del, 3 characters behind the cursor", with(threeBehind, {kDel}), 3, "DCH"},
+      {"Right at the end of the answer", {"1", "2", kRight}, 1, "a blank: the cell is one already"},
+      {"Esc (its Ctrl-U) on " + std::to_string(longAnswer) + " characters over 3 rows",
+       with(longKeys, {kCtrlU}), cheapestMove(endRow, endColumn, firstRow, firstColumn) + 3,
+       "the move to the answer's start, ED"},
+      {"Enter: the next question and its blank",
+       {"2", "\r"},
+       2 + questions[1].size(),
+       "CR LF, the text, a blank"},
+      {"Enter on a refusal on the bottom row", refusedKeys, 2 + 1 + redo.size() + 2 + 2,
+       "CR LF (a scroll), LF, the text, CR LF, \"? \""},
+  };
+
+  std::vector<std::string> anchorCommand;
+  if (anchor) {
+    anchorCommand.push_back(anchor);
+    anchorCommand.insert(anchorCommand.end(), questions.begin(), questions.end());
+  }
+
+  std::printf("\nTerminal output: one key at a time in an 80 x 25 pseudo-terminal\n");
+  std::printf("(bytes of the key's answer; the minimum for the same change of the screen)\n");
+  std::printf("%-48s %8s %8s %9s %7s %6s  %-3s  %s\n", "edit", "quentale", "minimum", "readline",
+              "ratio", "goal", "met", "the minimum");
+  for (const Edit& edit : edits) {
+    const std::optional<std::size_t> ours = bytesOfLastKey({program}, edit.keys);
+    std::string readline = "n/a";
+    if (anchor) {
+      const std::optional<std::size_t> theirs =
+          bytesOfLastKey(anchorCommand, edit.readlineKeys.empty() ? edit.keys : edit.readlineKeys);
+      readline = theirs ? std::to_string(*theirs) + " B" : "failed";
+    }
+    if (!ours) {
+      std::fprintf(stderr, "terminal_bytes_bench: %s did not answer: %s\n", program,
+                   edit.what.c_str());
+      return 1;
+    }
+    printEditRow(edit.what, std::to_string(*ours) + " B", std::to_string(edit.minimum) + " B",
+                 readline, ratioOf(static_cast<double>(*ours), static_cast<double>(edit.minimum)),
+                 *ours <= edit.minimum, edit.how);
+  }
 
   const std::vector<ScrollSpan>& spans = scrolled->model.scrolls();
   long long spanBytes = 0;
@@ -506,18 +645,28 @@ int main(int argc, char** argv) {
     spanBytes += span.bytes;
     spanGoal += span.goal;
   }
-  const double perScroll =
-      spans.empty() ? 0 : static_cast<double>(spanBytes) / static_cast<double>(spans.size());
-  const double goalPerScroll =
-      spans.empty() ? 0 : static_cast<double>(spanGoal) / static_cast<double>(spans.size());
-  printRow("line end on the bottom row (" + std::to_string(spans.size()) + ")",
-           format("%.2f B", perScroll), format("%.2f B", goalPerScroll),
-           !spans.empty() && spanBytes <= spanGoal,
-           spans.empty() ? "no scrolling line feed seen"
-                         : "refusals and results; a LF, after a CR on a row with text");
+  printEditRow("line end on the bottom row (" + std::to_string(spans.size()) + ", mean)",
+               format("%.2f B", spans.empty() ? 0 : double(spanBytes) / double(spans.size())),
+               format("%.2f B", spans.empty() ? 0 : double(spanGoal) / double(spans.size())), "-",
+               ratioOf(double(spanBytes), double(spanGoal)),
+               !spans.empty() && spanBytes <= spanGoal, "a LF, after a CR on a row with text");
+  std::printf(
+      "(readline's Ins toggles its overwrite mode, and it inserts without one; Esc is\n"
+      "sent as Ctrl-U, which both editors take for erasing the line. The cursor, hidden\n"
+      "while the editor redraws, costs no byte: each answer to a key is one write, which\n"
+      "the terminal shows at once, so only the look it leaves is sent)\n");
 
+  std::printf("\nWhole dialogues, typed key by key\n");
+  std::printf("%-40s %10s %10s %8s %8s  %-3s  %s\n", "", "quentale", "minimum", "ratio", "goal",
+              "met", "");
+  const Minimum plainMinimum = minimumFor(*plain, *plainText);
+  const Minimum scrolledMinimum = minimumFor(*scrolled, *scrolledText);
   printWhole("whole example dialogue", *plain, plainMinimum);
   printWhole("example with four refused answers", *scrolled, scrolledMinimum);
+
+  std::printf("\nWhat the minimum owes beyond a fresh terminal's sequence\n");
+  for (const Owed& owed : kOwed)
+    std::printf("  %-38s %3zu B  %s\n", owed.what, owed.bytes, owed.why);
 
   std::printf("\nThe example's bytes by kind\n%-22s", "");
   for (const char* name : kByteClassNames) std::printf(" %11s", name);

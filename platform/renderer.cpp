@@ -88,6 +88,10 @@ Cell& Renderer::front(int row, int column) {
   return front_[static_cast<std::size_t>((row - 1) * view_.columns + (column - 1))];
 }
 
+const Cell& Renderer::front(int row, int column) const {
+  return front_[static_cast<std::size_t>((row - 1) * view_.columns + (column - 1))];
+}
+
 Renderer::Viewport Renderer::viewportFor(const Frame& frame) const {
   Viewport view;
   view.rows = std::min(options_.terminalRows, frame.height);
@@ -160,7 +164,7 @@ std::string Renderer::cheapestMove(int row, int column) const {
 
   // CUU and CUD stop at the margins, so they serve only between rows inside them. LF also
   // moves to column 1 on terminals in newline mode, so it serves only a move to column 1;
-  // on the bottom margin it would scroll.
+  // on the bottom margin it would scroll, so only rows down to it are reached by LFs.
   std::string down[3];
   int downCount = 0;
   int bottom = bottomMargin();
@@ -171,8 +175,8 @@ std::string Renderer::cheapestMove(int row, int column) const {
     down[downCount++] =
         relativeMove(below ? row - cursor_.row : cursor_.row - row, below ? 'B' : 'A');
   }
-  if (row == cursor_.row + 1 && column == 1 && cursor_.row < bottom)
-    down[downCount++].assign(1, '\n');
+  if (column == 1 && row > cursor_.row && row <= bottom)
+    down[downCount++].assign(static_cast<std::size_t>(row - cursor_.row), '\n');
 
   int bestAcross = -1, bestDown = -1;
   std::size_t bestSize = best.size();
@@ -188,32 +192,36 @@ std::string Renderer::cheapestMove(int row, int column) const {
 }
 
 void Renderer::moveTo(int row, int column) {
-  if (cursor_.known && !cursor_.pendingWrap && cursor_.row == row && cursor_.column == column)
-    return;
-  held_ += cheapestMove(row, column);
-  cursor_ = {true, row, column, false};
+  reach(row, column, false);
 }
 
-// Gets the cursor to a cell about to be written. When `frontValid`, the cells between the
-// cursor and that cell may be written again instead, if that is shorter than a move.
+// The cheapest way to a cell: a move, or writing again the known cells before it, from the
+// cursor on its row or from the row's first column, where they are in the colours set.
+std::string Renderer::pathTo(int row, int column, bool frontValid) const {
+  std::string best = cheapestMove(row, column);
+  if (!frontValid || !attribute_ || !cursor_.known) return best;
+  auto writeAgain = [&](int from, std::string bytes) {
+    for (int c = from; c < column; ++c) {
+      const Cell& shown = front(row, c);
+      if (shown.attribute != *attribute_) return;
+      bytes += glyphs_[shown.code];
+      if (bytes.size() >= best.size()) return;
+    }
+    best = std::move(bytes);
+  };
+  if (!cursor_.pendingWrap && cursor_.row == row && cursor_.column < column)
+    writeAgain(cursor_.column, "");
+  if (column > 1) writeAgain(1, cheapestMove(row, 1));
+  return best;
+}
+
+// Gets the cursor to a cell. When `frontValid`, the cells on the way may be written again
+// instead of a move (see pathTo).
 void Renderer::reach(int row, int column, bool frontValid) {
   if (cursor_.known && !cursor_.pendingWrap && cursor_.row == row && cursor_.column == column)
     return;
-  if (frontValid && attribute_ && cursor_.known && !cursor_.pendingWrap && cursor_.row == row &&
-      cursor_.column < column) {
-    std::string move = cheapestMove(row, column);
-    std::string again;
-    bool usable = true;
-    for (int c = cursor_.column; c < column && usable; ++c) {
-      const Cell& shown = front(row, c);
-      again += glyphs_[shown.code];
-      usable = shown.attribute == *attribute_ && again.size() < move.size();
-    }
-    held_ += usable ? again : move;
-    cursor_.column = column;
-    return;
-  }
-  moveTo(row, column);
+  held_ += pathTo(row, column, frontValid);
+  cursor_ = {true, row, column, false};
 }
 
 // Writing the terminal's last column leaves the cursor on it with the wrap pending; the
@@ -277,6 +285,112 @@ bool Renderer::eraseRowEnd(const Frame& frame, int row, int column, bool frontVa
   return true;
 }
 
+// From a cell on, the rest of the window all blanks in one colour, several of them changed:
+// ED in those colours. Only on a terminal of the window's size: ED also colours the columns
+// and rows beyond it.
+bool Renderer::eraseDisplayEnd(const Frame& frame, int row, int column, bool frontValid) {
+  if (options_.terminalColumns != view_.columns || options_.terminalRows != view_.rows)
+    return false;
+  const Cell blank{' ', shown(frame, view_.rows, view_.columns).attribute};
+  int changed = 0;
+  for (int r = row; r <= view_.rows; ++r)
+    for (int c = r == row ? column : 1; c <= view_.columns; ++c) {
+      if (shown(frame, r, c) != blank) return false;
+      if (!frontValid || front(r, c) != blank) ++changed;
+    }
+  if (changed < 4) return false;  // a few blanks are no longer than ED
+  reach(row, column, frontValid);
+  setAttribute(blank.attribute);
+  held_ += kCsi + std::string("J");
+  for (int r = row; r <= view_.rows; ++r)
+    for (int c = r == row ? column : 1; c <= view_.columns; ++c) front(r, c) = blank;
+  return true;
+}
+
+// About the bytes that drawing the row from `first` on would take, were the terminal to show
+// `showing` there: each changed glyph, or EL for a changed run of blanks that ends the row,
+// and the move back to the cursor when it rests on the row (`cursorColumn`, else 0).
+int Renderer::drawCost(const Frame& frame, int row, int first, const std::vector<Cell>& showing,
+                       int cursorColumn) const {
+  const int columns = view_.columns;
+  const Cell last = shown(frame, row, columns);
+  int blankFrom = columns + 1;
+  if (last.code == ' ')
+    for (blankFrom = columns; blankFrom > first && shown(frame, row, blankFrom - 1) == last;)
+      --blankFrom;
+  int cost = 0, blanksChanged = 0;
+  int end = first;                     // where drawing leaves the cursor
+  int blanksBegin = 0, blanksEnd = 0;  // the changed blanks of the closing run
+  for (int column = first; column <= columns; ++column) {
+    const Cell& wanted = shown(frame, row, column);
+    if (showing[static_cast<std::size_t>(column - first)] == wanted) continue;
+    if (column >= blankFrom) {
+      if (blanksChanged++ == 0) blanksBegin = column;
+      blanksEnd = column + 1;
+    } else {
+      cost += static_cast<int>(glyphs_[wanted.code].size());
+      end = column + 1;
+    }
+  }
+  if (blanksChanged >= 4) {
+    cost += 3;  // EL, which leaves the cursor where it begins
+    end = blanksBegin;
+  } else if (blanksChanged > 0) {
+    cost += blanksChanged;
+    end = blanksEnd;
+  }
+  if (cursorColumn > 0 && cursorColumn != end)
+    cost += cursorColumn < end ? std::min(end - cursorColumn, 4) : 4;  // BS, or CUB, CUF
+  return cost;
+}
+
+// An answer edited in the middle: the row's cells from its first change on moved by a few
+// columns, with a few new ones. ICH or DCH moves them on the terminal when that leaves less
+// to draw. Only where the window is the whole row up to the terminal's edge, so that what
+// moves is exactly the frame's row and nothing beyond it.
+void Renderer::shiftRow(const Frame& frame, int row, int first) {
+  const int columns = view_.columns;
+  if (!attribute_ || view_.left != 1 || columns != frameWidth_ ||
+      options_.terminalColumns != columns)
+    return;
+  const Cell blank{' ', *attribute_};
+  const Position cursor = cursorOnTerminal(frame);
+  const int cursorColumn = cursor.row == row ? cursor.column : 0;
+  std::vector<Cell> showing;
+  for (int c = first; c <= columns; ++c) showing.push_back(front(row, c));
+  const int width = columns - first + 1;
+  int best = drawCost(frame, row, first, showing, cursorColumn);
+  int bestShift = 0;
+  std::vector<Cell> shifted(showing.size());
+  constexpr int kLongestShift = 16;  // the most characters an edit puts in or takes out
+  for (int shift = -std::min(kLongestShift, width); shift <= std::min(kLongestShift, width);
+       ++shift) {
+    if (shift == 0) continue;
+    for (int i = 0; i < width; ++i) {
+      const int from = i - shift;
+      shifted[static_cast<std::size_t>(i)] =
+          from >= 0 && from < width ? showing[static_cast<std::size_t>(from)] : blank;
+    }
+    const int magnitude = shift < 0 ? -shift : shift;
+    const int cost = static_cast<int>(3 + (magnitude > 1 ? std::to_string(magnitude).size() : 0)) +
+                     drawCost(frame, row, first, shifted, cursorColumn);
+    if (cost < best) {
+      best = cost;
+      bestShift = shift;
+    }
+  }
+  if (bestShift == 0) return;
+  reach(row, first, true);
+  const int magnitude = bestShift < 0 ? -bestShift : bestShift;
+  held_ += kCsi + (magnitude > 1 ? std::to_string(magnitude) : std::string()) +
+           (bestShift > 0 ? '@' : 'P');
+  for (int i = 0; i < width; ++i) {
+    const int from = i - bestShift;
+    front(row, first + i) =
+        from >= 0 && from < width ? showing[static_cast<std::size_t>(from)] : blank;
+  }
+}
+
 // Row by row of the window; cells of a row beyond the terminal's last column are never
 // sent, so nothing wraps.
 void Renderer::drawCells(const Frame& frame) {
@@ -284,6 +398,11 @@ void Renderer::drawCells(const Frame& frame) {
   const bool frontValid = frontKnown_;
   const int columns = view_.columns;
   for (int row = 1; row <= view_.rows; ++row) {
+    int first = 1;
+    while (frontValid && first <= columns && front(row, first) == shown(frame, row, first)) ++first;
+    if (first > columns) continue;
+    if (eraseDisplayEnd(frame, row, first, frontValid)) break;
+    if (frontValid) shiftRow(frame, row, first);
     // Where the run of blanks like the last cell's that closes the row begins.
     int blankFrom = columns + 1;
     const Cell last = shown(frame, row, columns);
@@ -291,7 +410,7 @@ void Renderer::drawCells(const Frame& frame) {
       blankFrom = columns;
       while (blankFrom > 1 && shown(frame, row, blankFrom - 1) == last) --blankFrom;
     }
-    for (int column = 1; column <= columns; ++column) {
+    for (int column = first; column <= columns; ++column) {
       const Cell& wanted = shown(frame, row, column);
       Cell& showing = front(row, column);
       if (frontValid && showing == wanted) continue;
@@ -308,11 +427,19 @@ void Renderer::drawCells(const Frame& frame) {
 
 void Renderer::placeCursor(const Frame& frame) {
   Position cursor = cursorOnTerminal(frame);
-  moveTo(cursor.row, cursor.column);
+  reach(cursor.row, cursor.column, frontKnown_);
   if (!frame.cursorShape) {
-    if (visibility_ != Visibility::Hidden) held_ += kCsi + std::string("?25l");
+    if (visibility_ == Visibility::Hidden) return;
+    if (visibility_ == flushedVisibility_)
+      hideAtStart_ = true;  // nothing of this flush has shown it
+    else
+      held_ += kCsi + std::string("?25l");
     visibility_ = Visibility::Hidden;
     return;
+  }
+  if (hideAtStart_) {
+    hideAtStart_ = false;
+    visibility_ = flushedVisibility_;
   }
   const CursorShape wanted = *frame.cursorShape;
   if (shape_ != wanted) held_ += kCsi + std::string(wanted == CursorShape::Block ? "1 q" : "3 q");
@@ -323,11 +450,6 @@ void Renderer::placeCursor(const Frame& frame) {
 
 void Renderer::present(const Frame& frame) {
   adopt(frame);
-  // A cursor that is to disappear goes before the drawing, not after it.
-  if (!frame.cursorShape && visibility_ != Visibility::Hidden) {
-    held_ += kCsi + std::string("?25l");
-    visibility_ = Visibility::Hidden;
-  }
   drawCells(frame);
   placeCursor(frame);
 }
@@ -359,7 +481,21 @@ void Renderer::bell() {
   held_ += '\a';
 }
 
+// A flush too long to be sure the terminal takes it in one piece hides a cursor it leaves
+// shown while it draws.
+constexpr std::size_t kShownAtOnce = 4096;
+
 void Renderer::flush() {
+  if (hideAtStart_) {
+    held_.insert(0, kCsi + std::string("?25l"));
+    hideAtStart_ = false;
+  } else if (flushedVisibility_ != Visibility::Hidden && visibility_ == Visibility::Shown &&
+             held_.size() > kShownAtOnce) {
+    held_.insert(0, kCsi + std::string("?25l"));
+    // Unless the flush shows the cursor at its end already.
+    if (flushedVisibility_ == Visibility::Shown) held_ += kCsi + std::string("?25h");
+  }
+  flushedVisibility_ = visibility_;
   if (!held_.empty()) {
     terminal_.write(held_);
     held_.clear();
@@ -373,6 +509,8 @@ void Renderer::repaint(const Frame& frame) {
   attribute_.reset();
   regionBottom_ = kRegionUnknown;
   visibility_ = Visibility::Unknown;
+  hideAtStart_ = false;
+  if (held_.empty()) flushedVisibility_ = Visibility::Unknown;
   shape_.reset();
   modesSet_ = false;
   eraseDisplay(eraseAttribute_);
@@ -383,7 +521,11 @@ void Renderer::leave(const Frame& frame) {
   adopt(frame);
   // A terminal that never showed the screen keeps what it shows.
   if (frontKnown_) drawCells(frame);
-  held_ += leaveSequence(frame);
+  if (hideAtStart_) {  // the hand-back shows it
+    hideAtStart_ = false;
+    visibility_ = flushedVisibility_;
+  }
+  held_ += handBack(frame, visibility_ == Visibility::Shown);
   regionBottom_ = kWholeScreen;
   attribute_.reset();
   Position cursor = cursorOnTerminal(frame);
@@ -394,11 +536,15 @@ void Renderer::leave(const Frame& frame) {
 }
 
 std::string Renderer::leaveSequence(const Frame& frame) const {
+  return handBack(frame, false);
+}
+
+std::string Renderer::handBack(const Frame& frame, bool cursorShown) const {
   std::string sequence = kCsi + std::string("r");  // also homes the cursor, placed again below
   sequence += kCsi + std::string("0m");
   Position cursor = cursorOnTerminal(frame);
   sequence += CUP(cursor.row, cursor.column);
-  sequence += kCsi + std::string("?25h");
+  if (!cursorShown) sequence += kCsi + std::string("?25h");
   sequence += kCsi + std::string("0 q");
   return sequence;
 }

@@ -10,8 +10,12 @@
 //   LF       \n              cursor one row down; on the bottom margin it scrolls the region up
 //   CUU/CUD  CSI n A, CSI n B  cursor n rows up, down (only between the margins)
 //   CUF/CUB  CSI n C, CSI n D  cursor n columns right, left
+//   ICH/DCH  CSI n @, CSI n P  n blank cells put in at the cursor, n cells taken out there: the
+//                            rest of the row moves right (cells pushed off its end are lost) or
+//                            left (blanks come in at its end, in the current background)
 //   CUP      CSI r;c H       cursor to row r, column c (CSI r H: column 1; CSI H: home)
-//   ED       CSI 2 J         erase the whole display in the current background
+//   ED       CSI 2 J, CSI J  erase the whole display, or from the cursor to its end, in the
+//                            current background
 //   EL       CSI K           erase to the end of the line in the current background
 //   DECSTBM  CSI t;b r       scrolling region rows t to b, cursor home; CSI r: the whole screen
 //   SGR      CSI ... m       0 reset; 5, 25 blink on, off; 30-37, 90-97 foreground; 40-47
@@ -120,7 +124,12 @@ class Renderer : public Display {
   void setModes();
   void drawCells(const Frame& frame);
   bool eraseRowEnd(const Frame& frame, int row, int column, bool frontValid);
+  bool eraseDisplayEnd(const Frame& frame, int row, int column, bool frontValid);
+  void shiftRow(const Frame& frame, int row, int first);
+  int drawCost(const Frame& frame, int row, int first, const std::vector<Cell>& showing,
+               int cursorColumn) const;
   void reach(int row, int column, bool frontValid);
+  std::string pathTo(int row, int column, bool frontValid) const;
   std::string cheapestMove(int row, int column) const;
   void moveTo(int row, int column);
   void advanceAfterGlyph();
@@ -129,7 +138,9 @@ class Renderer : public Display {
   void eraseDisplay(std::uint8_t attribute);
   void placeCursor(const Frame& frame);
   Cell& front(int row, int column);
+  const Cell& front(int row, int column) const;
   int bottomMargin() const;
+  std::string handBack(const Frame& frame, bool cursorShown) const;
 
   ByteOutput& terminal_;
   RendererOptions options_;
@@ -151,7 +162,13 @@ class Renderer : public Display {
   static constexpr int kRegionUnknown = 0;
   static constexpr int kWholeScreen = INT_MAX;
   int regionBottom_ = kRegionUnknown;
+  // The cursor's visibility once the bytes held are sent, and when the bytes held began. The
+  // bytes of a flush reach the terminal in one write, which it shows at once: the cursor's
+  // look is sent for where the flush leaves it, and a cursor hidden by the end of the flush
+  // is hidden at its start (`hideAtStart_`), before anything it draws.
   Visibility visibility_ = Visibility::Unknown;
+  Visibility flushedVisibility_ = Visibility::Unknown;
+  bool hideAtStart_ = false;
   // The shape the terminal gives its cursor; none when unknown, or when it is the
   // terminal's own default, which may be either.
   std::optional<CursorShape> shape_;

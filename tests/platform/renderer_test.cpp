@@ -283,7 +283,20 @@ TEST_P(RandomSession, TheTerminalShowsTheFrameAfterEveryFlush) {
       int r = uniform(1, stage.height);
       for (int c = uniform(1, stage.width); c <= stage.width; ++c)
         stage.at(r, c) = Cell{' ', attribute};
-    } else if (pick < 68 && session.resizes) {
+    } else if (pick < 70) {
+      // An answer edited in the middle: the rest of a row moves right or left.
+      const int r = uniform(1, stage.height), c = uniform(1, stage.width), by = uniform(1, 3);
+      std::vector<Cell> rest;
+      for (int i = c; i <= stage.width; ++i) rest.push_back(stage.at(r, i));
+      const bool insert = uniform(0, 1) == 0;
+      for (int i = 0; i < static_cast<int>(rest.size()); ++i) {
+        const int from = insert ? i - by : i + by;
+        stage.at(r, c + i) =
+            from >= 0 && from < static_cast<int>(rest.size())
+                ? rest[static_cast<std::size_t>(from)]
+                : Cell{static_cast<std::uint8_t>(insert ? randomCode() : ' '), attribute};
+      }
+    } else if (pick < 72 && session.resizes) {
       static constexpr std::pair<int, int> kSizes[] = {{80, 25},  {60, 25},  {80, 18}, {40, 10},
                                                        {100, 30}, {100, 18}, {79, 24}};
       auto [columns, rows] = kSizes[uniform(0, 6)];
@@ -291,7 +304,7 @@ TEST_P(RandomSession, TheTerminalShowsTheFrameAfterEveryFlush) {
       stage.resizeTerminal(columns, rows);
       flushes += 2;
       ASSERT_EQ(differences(stage.terminal, stage.frame(), session.options.utf8), "");
-    } else if (pick < 68) {
+    } else if (pick < 72) {
       // Another program writes while this one is stopped, after its last flush.
       stage.flush();
       stage.terminal.scribble(random);
@@ -346,6 +359,14 @@ class Answering : public testing::Test {
   Stage stage{RendererOptions{}};
 };
 
+// The answer "12345" typed after "Input? " and shown, the cursor then moved to `column`.
+void answer12345(Stage& stage, int column) {
+  stage.write("345", 0x4F);
+  stage.flush();
+  stage.moveCursor(13, column);
+  stage.flush();
+}
+
 struct EditRow {
   const char* what;
   std::function<void(Stage&)> edit;
@@ -389,6 +410,68 @@ TEST_F(Answering, EditsSendOnlyTheChange) {
          s.moveCursor(13, 4);
        },
        "\rinP"},
+      // The answer "12345" (columns 8 to 12) with the cursor on the "3" (column 10).
+      {"a character put in with three behind it moves them right",
+       [](Stage& s) {
+         answer12345(s, 10);
+         s.write("9345", 0x4F);
+         s.moveCursor(13, 11);
+       },
+       "\x1b[@9"},
+      {"two characters put in move the rest by two",
+       [](Stage& s) {
+         answer12345(s, 10);
+         s.write("89345", 0x4F);
+         s.moveCursor(13, 12);
+       },
+       "\x1b[2@89"},
+      {"Backspace with three behind the cursor takes out the character before it",
+       [](Stage& s) {
+         answer12345(s, 11);
+         s.moveCursor(13, 10);
+         s.write("45 ", 0x4F);
+         s.moveCursor(13, 10);
+       },
+       "\b\x1b[P"},
+      {"Del with three behind the cursor takes out the one under it",
+       [](Stage& s) {
+         answer12345(s, 10);
+         s.write("45 ", 0x4F);
+         s.moveCursor(13, 10);
+       },
+       "\x1b[P"},
+      {"an answer over rows rubbed out erases to the end of the screen",
+       [](Stage& s) {
+         s.write(std::string(149, 'x'), 0x4F);
+         s.flush();
+         s.moveCursor(13, 8);
+         s.write(std::string(151, ' '), 0x4F);
+         s.moveCursor(13, 8);
+       },
+       "\x1b[13;8H\x1b[J"},
+      {"a step right over a blank writes the blank", [](Stage& s) { s.moveCursor(13, 11); }, " "},
+      {"rows further down at their start are line feeds",
+       [](Stage& s) {
+         s.moveCursor(15, 1);
+         s.write("ab", 0x4F);
+       },
+       "\r\n\nab"},
+      {"a blank at the next row's start is written rather than moved over",
+       [](Stage& s) {
+         s.moveCursor(14, 2);
+         s.write(".5", 0x4F);
+       },
+       "\r\n .5"},
+      {"a scroll while the cursor is hidden between two waits leaves it shown",
+       [](Stage& s) {
+         s.cursor = std::nullopt;
+         s.moveCursor(24, 1);
+         s.write("Redo", 0x4F);
+         s.lineEnd(0x4F);
+         s.write("?", 0x4F);
+         s.cursor = CursorShape::Underline;
+       },
+       "\x1b[24HRedo\r\n?"},
   };
   for (const EditRow& row : rows) {
     SCOPED_TRACE(row.what);
@@ -397,6 +480,40 @@ TEST_F(Answering, EditsSendOnlyTheChange) {
     EXPECT_EQ(visible(stage.flush()), visible(row.bytes));
     EXPECT_EQ(differences(stage.terminal, stage.frame(), true), "");
   }
+}
+
+// Where the terminal is not exactly as wide as the screen, a row moved by ICH or DCH would
+// carry cells past the window's edge or into the columns beyond the screen: such edits are
+// drawn cell by cell.
+TEST(Renderer, RowsAreShiftedOnlyOnATerminalAsWideAsTheScreen) {
+  for (int columns : {60, 100}) {
+    SCOPED_TRACE(std::to_string(columns) + " columns");
+    Stage stage(RendererOptions{false, true, columns, 25});
+    stage.clear(0x4F);
+    stage.moveCursor(13, 1);
+    stage.write(std::string(50, '-') + "Input? 12345", 0x4F);
+    stage.cursor = CursorShape::Underline;
+    stage.moveCursor(13, 60);
+    stage.flush();
+    stage.write("9345", 0x4F);  // one more character before the "3"
+    stage.moveCursor(13, 61);
+    const std::string sent = stage.flush();
+    EXPECT_EQ(sent.find("\x1b[@"), std::string::npos) << visible(sent);
+    EXPECT_EQ(differences(stage.terminal, stage.frame(), true), "");
+    EXPECT_EQ(stage.stripes(), "");
+  }
+}
+
+// A flush the terminal may show in parts hides the cursor while it draws.
+TEST_F(Answering, ALongFlushHidesTheCursorWhileItDraws) {
+  for (int r = 1; r <= 24; ++r)
+    for (int c = 1; c <= 80; ++c)
+      stage.at(r, c) = Cell{'x', static_cast<std::uint8_t>(0x40 | (c % 2 ? 0x0F : 0x0E))};
+  const std::string sent = stage.flush();
+  ASSERT_GT(sent.size(), 4096u);
+  EXPECT_EQ(visible(sent.substr(0, 6)), visible("\x1b[?25l"));
+  EXPECT_EQ(visible(sent.substr(sent.size() - 6)), visible("\x1b[?25h"));
+  EXPECT_EQ(differences(stage.terminal, stage.frame(), true), "");
 }
 
 struct MoveRow {
@@ -536,9 +653,9 @@ TEST(Renderer, AClearSetsEveryColourFromAReset) {
     stage.clear(row.attribute);
     stage.renderer.flush();
     // After the modes the first frame sets (ST, SI, ESC ( B, IRM and DECOM off).
-    EXPECT_EQ(visible(stage.terminal.received),
-              visible(std::string("\x1b\\\x0f\x1b(B\x1b[4l\x1b[?6l") + row.sgr +
-                      "\x1b[1;24r\x1b[2J"));
+    EXPECT_EQ(
+        visible(stage.terminal.received),
+        visible(std::string("\x1b\\\x0f\x1b(B\x1b[4l\x1b[?6l") + row.sgr + "\x1b[1;24r\x1b[2J"));
     EXPECT_EQ(cellDifferences(stage.terminal, stage.frame(), true), "");
   }
 }
@@ -702,27 +819,37 @@ TEST(Renderer, ASmallerTerminalShowsAWindowThatHoldsTheCursor) {
 // ---- Handing the terminal back.
 
 TEST_F(Answering, LeavingHandsTheTerminalBack) {
-  stage.at(25, 1) = Cell{'9', 0x4F};  // a change made just before the end is shown too
-  stage.moveCursor(20, 1);
-  stage.cursor = CursorShape::Underline;
-  std::size_t before = stage.terminal.received.size();
-  stage.renderer.leave(stage.frame());
-  std::string sent = stage.terminal.received.substr(before);
-  std::string sequence = stage.renderer.leaveSequence(stage.frame());
-  ASSERT_GE(sent.size(), sequence.size());
-  EXPECT_EQ(sent.substr(sent.size() - sequence.size()), sequence);
+  for (bool shownBefore : {false, true}) {
+    SCOPED_TRACE(shownBefore ? "the cursor shown at the last flush" : "the cursor hidden");
+    SetUp();
+    if (!shownBefore) {
+      stage.cursor = std::nullopt;
+      stage.flush();
+    }
+    stage.at(25, 1) = Cell{'9', 0x4F};  // a change made just before the end is shown too
+    stage.moveCursor(20, 1);
+    stage.cursor = CursorShape::Underline;
+    std::size_t before = stage.terminal.received.size();
+    stage.renderer.leave(stage.frame());
+    std::string sent = stage.terminal.received.substr(before);
+    // The bytes a signal handler sends; a cursor known to be shown is not shown again.
+    std::string sequence = stage.renderer.leaveSequence(stage.frame());
+    if (shownBefore) sequence.erase(sequence.find("\x1b[?25h"), 6);
+    ASSERT_GE(sent.size(), sequence.size());
+    EXPECT_EQ(visible(sent.substr(sent.size() - sequence.size())), visible(sequence));
 
-  EXPECT_EQ(cellDifferences(stage.terminal, stage.frame(), true),
-            "");  // the cells keep their colours
-  EXPECT_EQ(stage.terminal.top, 1);
-  EXPECT_EQ(stage.terminal.bottom, 25);
-  EXPECT_EQ(stage.terminal.pen.foreground, kDefaultColour);  // the shell goes on in its own
-  EXPECT_EQ(stage.terminal.pen.background, kDefaultColour);
-  EXPECT_FALSE(stage.terminal.pen.blink);
-  EXPECT_EQ(stage.terminal.row, 20);
-  EXPECT_EQ(stage.terminal.column, 1);
-  EXPECT_TRUE(stage.terminal.cursorVisible);
-  EXPECT_EQ(stage.terminal.cursorShape, 0);
+    EXPECT_EQ(cellDifferences(stage.terminal, stage.frame(), true),
+              "");  // the cells keep their colours
+    EXPECT_EQ(stage.terminal.top, 1);
+    EXPECT_EQ(stage.terminal.bottom, 25);
+    EXPECT_EQ(stage.terminal.pen.foreground, kDefaultColour);  // the shell goes on in its own
+    EXPECT_EQ(stage.terminal.pen.background, kDefaultColour);
+    EXPECT_FALSE(stage.terminal.pen.blink);
+    EXPECT_EQ(stage.terminal.row, 20);
+    EXPECT_EQ(stage.terminal.column, 1);
+    EXPECT_TRUE(stage.terminal.cursorVisible);
+    EXPECT_EQ(stage.terminal.cursorShape, 0);
+  }
 }
 
 TEST(Renderer, LeavingASmallerTerminalPutsTheCursorInsideIt) {

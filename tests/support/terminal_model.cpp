@@ -293,7 +293,8 @@ void TerminalModel::dispatch(const std::string& whole) {
     }
     return;
   }
-  bool relative = final == 'A' || final == 'B' || final == 'C' || final == 'D' || final == 'K';
+  bool relative = final == 'A' || final == 'B' || final == 'C' || final == 'D' || final == 'K' ||
+                  final == '@' || final == 'P';
   if (relative && pendingWrap) problem(shown + " with a wrap pending");
   switch (final) {
     case 'H':
@@ -341,6 +342,11 @@ void TerminalModel::dispatch(const std::string& whole) {
         unknown();
       }
       return;
+    case '@':
+    case 'P':
+      count(ByteClass::Shift, size);
+      shiftRow(final == '@' ? number(0, 1) : -number(0, 1));
+      return;
     case 'r': {
       int t = number(0, 1), b = number(1, rows);
       if (t < b && b <= rows) {
@@ -376,6 +382,18 @@ void TerminalModel::erase(int mode, bool display) {
       if ((mode == 0 && before) || (mode == 1 && after)) continue;
       cell(r, c) = erased();
     }
+}
+
+// The cells pushed past the right edge are lost; those that come in are erased ones.
+void TerminalModel::shiftRow(int count) {
+  std::vector<Glyph> tail;
+  for (int c = column; c <= columns; ++c) tail.push_back(cell(row, c));
+  const int size = static_cast<int>(tail.size());
+  for (int i = 0; i < size; ++i) {
+    const int from = i - count;
+    cell(row, column + i) =
+        from >= 0 && from < size ? tail[static_cast<std::size_t>(from)] : erased();
+  }
 }
 
 void TerminalModel::selectGraphicRendition(const std::vector<int>& parameters,

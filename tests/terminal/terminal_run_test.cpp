@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <fstream>
@@ -72,6 +73,60 @@ TEST_F(TerminalRun, AnswersTypedAheadAllAtOnceGiveTheSameScreen) {
   start();
   pane().type("220000\r8.2\r360\r12\r");
   expectTheExampleEnded();
+}
+
+// An answer over three rows edited in the middle and rubbed out: each edit shows as the
+// answer's text, its cells in the screen's colours, and the example then ends as always.
+TEST_F(TerminalRun, AnAnswerOverRowsEditedInTheMiddleShowsItsText) {
+  start();
+  ASSERT_TRUE(pane().waitForText(kQuestion1));
+  std::string digits;
+  while (digits.size() < 150) digits += "1234567890";
+  digits.resize(150);
+  pane().type(digits);
+  const int row = 13, start = static_cast<int>(std::string(kQuestion1).size()) + 1;
+  // The answer as the pane must show it on the question's row and the two below, and the
+  // cursor.
+  auto shows = [&](const std::string& answer, int index) {
+    const std::string text = kQuestion1 + answer;
+    std::vector<std::string> rows;
+    for (std::size_t from = 0; from < 240; from += 80) {
+      std::string part = from < text.size() ? text.substr(from, 80) : "";
+      rows.push_back(part.substr(0, part.find_last_not_of(' ') + 1));
+    }
+    const int place = start - 1 + index;
+    return pane().waitUntil([&] {
+      std::vector<std::string> shown = consoleRows(pane().rows());
+      return std::equal(rows.begin(), rows.end(), shown.begin() + row - 1) &&
+             pane().cursor() == std::pair{row + place / 80, place % 80 + 1};
+    });
+  };
+  ASSERT_TRUE(shows(digits, 150));
+  struct Edit {
+    const char* keys;  // tmux key names
+    std::string answer;
+    int cursor;
+  };
+  const std::string head = digits.substr(0, 5);
+  const Edit edits[] = {
+      {"Home Right Right Right Right Right", digits, 5},
+      {"IC a b", head + "ab" + digits.substr(5), 7},  // the rest moves right, over rows
+      {"BSpace", head + "a" + digits.substr(5), 6},   // and left
+      {"DC", head + "a" + digits.substr(6), 6},
+      {"C-u", "", 0},  // Esc's other key: all three rows rubbed out
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.keys);
+    pane().press(edit.keys);
+    ASSERT_TRUE(shows(edit.answer, edit.cursor));
+  }
+  pane().type("220000");
+  pane().press("Enter");
+  answer(kQuestion2, "8.2");
+  answer(kQuestion3, "360");
+  answer(kQuestionJ, "12");
+  expectTheExampleEnded();
+  expectBrightWhiteOnRed(revealedCells());
 }
 
 TEST_F(TerminalRun, ARateOfZeroShowsTheReportAndWaitsForAKey) {
