@@ -21,9 +21,9 @@
 //   the region reset, SGR 0 and the cursor placed by CUP where the dialogue left it.
 // The region is part of the minimum because the bottom row must stay put while the text area
 // scrolls; the hand-back (region, SGR 0, cursor) is what every run owes the shell. To it come
-// the bytes that no fresh terminal needs but this one does (kOwed below, each with its
-// reason): the terminal is found as other programs left it, and the screen shows the cursor
-// in the shape of the editing mode while a key is awaited. Both byte streams are played on
+// the cursor's looks the screen shows (kCursorLooks below): the shape of the editing mode
+// while a key is awaited, and the terminal's own shape handed back. What the program sends
+// beyond that is listed with its reason (kBeyond below). Both byte streams are played on
 // the tests' terminal model, and the two final screens are compared, so the minimum is known
 // to draw what the program drew.
 //
@@ -434,25 +434,28 @@ Minimum minimumFor(const Run& run, std::string_view dialogue) {
   return {sequence.size(), std::move(model), std::move(differs)};
 }
 
-// What every run owes beyond the fresh terminal's sequence, and why.
+// Bytes of a dialogue beyond the fresh terminal's sequence of its text, and why.
 struct Owed {
   const char* what;
   std::size_t bytes;
   const char* why;
 };
-const Owed kOwed[] = {
-    {"ST, SI, ESC ( B, IRM and DECOM reset", 15,
-     "left open or on by other output, a string, the line-drawing set, insert or origin mode "
-     "would swallow or misplace the text"},
-    {"SGR 0 before the colours", 2, "bold, underline or reverse left on would show"},
-    {"CSI ? 25 h", 6, "the cursor shows while a key is awaited, and may have been left hidden"},
+// Part of the minimum: the screen shows them.
+const Owed kCursorLooks[] = {
     {"CSI 3 SP q", 5, "the thin underline of overwrite mode while a key is awaited"},
     {"CSI 0 SP q", 5, "the terminal's own cursor shape handed back"},
 };
+// Sent by the program beyond the minimum, for a terminal found as other programs left it.
+// (ST, SI, ESC ( B, IRM and DECOM off, 15 B, come only after output of the program's own
+// before its first frame, a value of NO87 echoed, and with every repaint.)
+const Owed kBeyond[] = {
+    {"SGR 0 before the colours", 2, "bold, underline or reverse left on would show"},
+    {"CSI ? 25 h", 6, "the cursor shows while a key is awaited, and may have been left hidden"},
+};
 
-std::size_t owedBytes() {
+std::size_t cursorLookBytes() {
   std::size_t total = 0;
-  for (const Owed& owed : kOwed) total += owed.bytes;
+  for (const Owed& owed : kCursorLooks) total += owed.bytes;
   return total;
 }
 
@@ -510,15 +513,15 @@ void printEditRow(const std::string& what, const std::string& ours, const std::s
 }
 
 void printWhole(const char* what, const Run& run, const Minimum& minimum) {
-  const std::size_t owed = owedBytes();
+  const std::size_t looks = cursorLookBytes();
   const double bytes = static_cast<double>(run.output.size());
-  const double least = static_cast<double>(minimum.bytes + owed);
+  const double least = static_cast<double>(minimum.bytes + looks);
   std::printf(
-      "%-40s %8zu B %8zu B %8s %8s  %-3s  %s\n", what, run.output.size(), minimum.bytes + owed,
+      "%-40s %8zu B %8zu B %8s %8s  %-3s  %s\n", what, run.output.size(), minimum.bytes + looks,
       ratioOf(bytes, least).c_str(), "1.01x", bytes <= 1.01 * least ? "yes" : "no",
-      ("fresh terminal " + std::to_string(minimum.bytes) + " B (" +
-       ratioOf(bytes, static_cast<double>(minimum.bytes)) + ") + owed " + std::to_string(owed) +
-       " B" + (minimum.difference ? "; final screens differ: " + *minimum.difference : "") +
+      ("text " + std::to_string(minimum.bytes) + " B (" +
+       ratioOf(bytes, static_cast<double>(minimum.bytes)) + ") + cursor's looks " +
+       std::to_string(looks) + " B" + (minimum.difference ? "; final screens differ: " + *minimum.difference : "") +
        (run.model.problems.empty()
             ? ""
             : "; sent what terminals differ on: " + run.model.problems.front()))
@@ -664,8 +667,11 @@ int main(int argc, char** argv) {
   printWhole("whole example dialogue", *plain, plainMinimum);
   printWhole("example with four refused answers", *scrolled, scrolledMinimum);
 
-  std::printf("\nWhat the minimum owes beyond a fresh terminal's sequence\n");
-  for (const Owed& owed : kOwed)
+  std::printf("\nThe cursor's looks, in the minimum beside the text's sequence\n");
+  for (const Owed& owed : kCursorLooks)
+    std::printf("  %-38s %3zu B  %s\n", owed.what, owed.bytes, owed.why);
+  std::printf("What the program sends beyond the minimum, and why\n");
+  for (const Owed& owed : kBeyond)
     std::printf("  %-38s %3zu B  %s\n", owed.what, owed.bytes, owed.why);
 
   std::printf("\nThe example's bytes by kind\n%-22s", "");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "arithmetic/arithmetic_start.h"
 #include "console/redirected_keys.h"
 #include "errors/start_up.h"
 #include "platform/plain_terminal.h"
@@ -57,7 +58,9 @@ ConsoleParts setUpConsole(const ProcessStreams& process) {
         Terminal::open(!process.inputRedirected, !process.outputRedirected, process.output);
   ScreenGeometry geometry;
   if (parts.terminal) {
-    parts.display = std::make_unique<TerminalDisplay>(*parts.terminal);
+    // The value of NO87 is echoed on standard output before the first frame.
+    const bool echoShown = !process.outputRedirected && no87Echo(process.no87).has_value();
+    parts.display = std::make_unique<TerminalDisplay>(*parts.terminal, echoShown);
     // Rows as the terminal has them; at most 80 columns.
     geometry.height = parts.terminal->size().rows;
     geometry.width = std::min(parts.terminal->size().columns, 80);

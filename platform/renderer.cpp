@@ -75,7 +75,7 @@ bool holdsText(const Frame& frame, int row) {
 }  // namespace
 
 Renderer::Renderer(ByteOutput& terminal, RendererOptions options)
-    : terminal_(terminal), options_(options) {
+    : terminal_(terminal), options_(options), modesSet_(!options.writtenBefore) {
   for (int code = 0; code < 256; ++code) {
     bool ascii = code >= 32 && code <= 126;
     bool blank = code == 0 || code == 255;

@@ -23,7 +23,8 @@
 //   DECTCEM  CSI ? 25 h/l    show, hide the cursor
 //   DECSCUSR CSI n SP q      cursor shape: 0 the terminal's default, 1 blinking block,
 //                            3 blinking underline
-// and once before the first frame and each repaint, for what other output may have changed:
+// and before each repaint, and before the first frame when something was written on the
+// terminal ahead of it, for what that output may have changed:
 //   ST       ESC \           ends a control string left open
 //   SI, SCS  \x0f, ESC ( B   the ASCII set in G0, and G0 in use
 //   IRM      CSI 4 l         replace mode: a character takes its cell, moving nothing
@@ -47,6 +48,10 @@ struct RendererOptions {
   bool utf8 = true;          // the locale is UTF-8: glyphs outside ASCII as themselves, else "?"
   int terminalColumns = 80;  // the terminal's size, which may be smaller than the frame's
   int terminalRows = 25;
+  // Something was written on the terminal before the first frame (a value echoed at
+  // start-up): its modes must be set again. Without that the terminal is taken in the
+  // modes its user's shell shows its own lines in, which are the ones the renderer needs.
+  bool writtenBefore = true;
 };
 
 // Frames are at least 3 rows high, so the text area (all rows but the last) can be a

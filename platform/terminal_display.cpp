@@ -4,14 +4,15 @@
 namespace quentale {
 namespace {
 
-RendererOptions optionsFor(const Terminal& terminal) {
-  return {terminal.trueColor(), terminal.utf8(), terminal.size().columns, terminal.size().rows};
+RendererOptions optionsFor(const Terminal& terminal, bool writtenBefore) {
+  return {terminal.trueColor(), terminal.utf8(), terminal.size().columns, terminal.size().rows,
+          writtenBefore};
 }
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(Terminal& terminal)
-    : terminal_(terminal), renderer_(terminal.output(), optionsFor(terminal)) {}
+TerminalDisplay::TerminalDisplay(Terminal& terminal, bool writtenBefore)
+    : terminal_(terminal), renderer_(terminal.output(), optionsFor(terminal, writtenBefore)) {}
 
 void TerminalDisplay::keepLeaveSequence(const Frame& frame) {
   terminal_.setLeaveSequence(renderer_.leaveSequence(frame));

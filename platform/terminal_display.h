@@ -10,7 +10,8 @@ namespace quentale {
 
 class TerminalDisplay : public Display {
  public:
-  explicit TerminalDisplay(Terminal& terminal);
+  // `writtenBefore`: something was written on the terminal before the first frame.
+  TerminalDisplay(Terminal& terminal, bool writtenBefore);
 
   void present(const Frame& frame) override;
   void cleared(const Frame& frame, std::uint8_t attribute) override;

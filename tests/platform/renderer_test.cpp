@@ -660,6 +660,23 @@ TEST(Renderer, AClearSetsEveryColourFromAReset) {
   }
 }
 
+// Output written on the terminal before the first frame may have left any mode on; without
+// it the first frame trusts the terminal's, and a repaint (after a stop, another program
+// may have run) always sets them again.
+TEST(Renderer, TheModesAreSetAfterOtherOutputAndOnEveryRepaint) {
+  const std::string modes = "\x1b\\\x0f\x1b(B\x1b[4l\x1b[?6l";
+  for (bool writtenBefore : {true, false}) {
+    SCOPED_TRACE(writtenBefore ? "written before" : "nothing written before");
+    Stage stage(RendererOptions{false, true, 80, 25, writtenBefore});
+    stage.clear(0x4F);
+    EXPECT_EQ(stage.flush().find(modes) != std::string::npos, writtenBefore);
+    const std::size_t before = stage.terminal.received.size();
+    stage.repaint();
+    EXPECT_NE(stage.terminal.received.find(modes, before), std::string::npos);
+    EXPECT_EQ(cellDifferences(stage.terminal, stage.frame(), true), "");
+  }
+}
+
 struct ColourChangeRow {
   const char* what;
   bool trueColor;
