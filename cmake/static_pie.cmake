@@ -29,11 +29,13 @@ if(QUENTALE_STATIC_PIE AND NOT QUENTALE_SANITIZE AND CMAKE_SOURCE_DIR STREQUAL P
 endif()
 
 # The target's position independence is then set here, not by CMake: CMake would link
-# with -pie as well, and the driver takes the later of -pie and -static-pie.
+# with -pie as well, and the driver takes the later of -pie and -static-pie. The sections
+# of the C and C++ runtimes that nothing uses are left out (--gc-sections): a smaller file
+# has fewer pages for the kernel to map at start.
 function(quentale_static_pie target)
   if(QUENTALE_STATIC_PIE_IN_USE)
     set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE)
     target_compile_options(${target} PRIVATE -fPIE)
-    target_link_options(${target} PRIVATE -static-pie)
+    target_link_options(${target} PRIVATE -static-pie -Wl,--gc-sections)
   endif()
 endfunction()
