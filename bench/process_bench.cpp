@@ -12,6 +12,7 @@
 //
 //   process_bench QUENTALE ONE_LINE [RUNS]
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/types.h>
@@ -126,6 +127,18 @@ long launcherShareKibibytes() {
   return result.peakKibibytes;
 }
 
+// The launcher and, through it, every child stay on the processor it started on: a child
+// placed on another processor at fork or exec starts on cold caches, which costs the
+// program that touches more memory more, and the more so the busier the machine is.
+void stayOnOneProcessor() {
+  const int processor = sched_getcpu();
+  if (processor < 0) return;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(static_cast<std::size_t>(processor), &one);
+  if (sched_setaffinity(0, sizeof one, &one) != 0) fail("sched_setaffinity");
+}
+
 template <typename T>
 T median(std::vector<T> values) {
   std::sort(values.begin(), values.end());
@@ -177,6 +190,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  stayOnOneProcessor();
   // A run that does not reach its last line measures something else: say so and stop.
   const Measurement check = runOnce(calculator);
   if (check.status != 0 || !endsWith(check.output, kLastLine)) {
@@ -209,8 +223,10 @@ int main(int argc, char** argv) {
 
   std::printf(
       "\nWhole process: piped example run against a C program that writes one line with fputs\n");
-  std::printf("(%d runs each, alternating; medians; started by fork and exec, measured by wait4)\n",
-              runs);
+  std::printf(
+      "(%d runs each, alternating on one processor; medians; started by fork and exec,\n"
+      "measured by wait4)\n",
+      runs);
   std::printf("%-26s %14s %14s %8s  %6s  %s\n", "", "quentale", "one line", "ratio", "goal", "met");
   printRow("CPU time (user + system)", "ms", 3, median(ours.cpu), median(baseline.cpu), kCpuGoal);
   printRow("peak memory (ru_maxrss)", "KiB", 0, static_cast<double>(median(ours.peak)),
