@@ -107,16 +107,22 @@ if(BUILD_TESTING AND NOT QUENTALE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
 endif()
 
 # The program is linked as a hardened PIE, static where the build links it so (a check of
-# the ELF file alone, so cross builds run it too).
+# the ELF file alone, so cross builds run it too). Its calls are fortified in an optimised
+# g++ build; glibc fortifies the variadic calls of C++ through a GCC extension only, so a
+# clang++ build has none.
 if(BUILD_TESTING AND NOT QUENTALE_SANITIZE)
   if(QUENTALE_STATIC_PIE_IN_USE)
     set(quentale_linking static)
   else()
     set(quentale_linking dynamic)
   endif()
+  set(quentale_fortify unfortified)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(quentale_fortify $<IF:$<CONFIG:Debug>,unfortified,fortified>)
+  endif()
   add_test(NAME program_linking
            COMMAND sh ${PROJECT_SOURCE_DIR}/tests/packaging/linking_test.sh $<TARGET_FILE:quentale>
-                   ${quentale_linking} ${CMAKE_READELF})
+                   ${quentale_linking} ${quentale_fortify} ${CMAKE_READELF} ${CMAKE_OBJDUMP})
   set_tests_properties(program_linking PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 60)
 endif()
 
