@@ -8,7 +8,7 @@
 // of the parent's pages between fork and exec. This launcher is linked statically, so that
 // it maps no shared libraries and its share is small; it measures that share (a child that
 // ends without exec) and says whether it stays below every peak measured, where it cannot
-// raise any of them.
+// raise any of them. The launcher and its children are kept on one processor.
 //
 //   process_bench QUENTALE ONE_LINE [RUNS]
 #include <fcntl.h>
