@@ -1,9 +1,18 @@
-// Whole-process cost: the wall time and peak memory of a piped run of the calculator,
-// beside those of a C++ program that prints one line, started the same way, alternately,
-// many times. Prints the medians and their ratios with the goals beside them.
+// Whole-process cost: the CPU time (user + system) and peak memory of a piped run of the
+// calculator, beside those of a C program that writes one line with fputs, started the same
+// way, alternately, many times. Prints the medians and their ratios with the goals beside
+// them; the wall time is printed too, but these shared machines swing it by a third from
+// one run to the next, so it is not judged.
+//
+// The peak a parent sees for a child (ru_maxrss from wait4) includes what the child held
+// of the parent's pages between fork and exec. This launcher is linked statically, so that
+// it maps no shared libraries and its share is small; it measures that share (a child that
+// ends without exec) and says whether it stays below every peak measured, where it cannot
+// raise any of them. The launcher and its children are kept on one processor.
 //
 //   process_bench QUENTALE ONE_LINE [RUNS]
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/types.h>
@@ -29,10 +38,13 @@ constexpr std::string_view kLastLine =
 
 constexpr int kWarmUpRuns = 10;
 constexpr int kDefaultRuns = 301;
+constexpr double kCpuGoal = 1.0;
+constexpr double kMemoryGoal = 1.0;
 
 struct Measurement {
   double wallMilliseconds = 0;
-  long peakKibibytes = 0;  // ru_maxrss
+  double cpuMilliseconds = 0;  // ru_utime + ru_stime
+  long peakKibibytes = 0;      // ru_maxrss
   int status = -1;
   std::string output;
 };
@@ -46,6 +58,21 @@ double secondsNow() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double milliseconds(const timeval& time) {
+  return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) * 1e-3;
+}
+
+// Waits for the child and fills in what wait4 tells of it.
+void waitFor(pid_t child, Measurement& result) {
+  int status = 0;
+  rusage usage{};
+  while (wait4(child, &status, 0, &usage) < 0)
+    if (errno != EINTR) fail("wait4");
+  result.cpuMilliseconds = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
+  result.peakKibibytes = usage.ru_maxrss;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // One run: standard input is a pipe holding the answers (already closed for writing, so
@@ -84,14 +111,32 @@ Measurement runOnce(const char* program) {
     }
   }
   close(output[0]);
-  int status = 0;
-  rusage usage{};
-  while (wait4(child, &status, 0, &usage) < 0)
-    if (errno != EINTR) fail("wait4");
+  waitFor(child, result);
   result.wallMilliseconds = (secondsNow() - start) * 1e3;
-  result.peakKibibytes = usage.ru_maxrss;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+// The peak of a child that ends without exec: what any child of this launcher holds of
+// its pages before exec, the floor under every peak measured.
+long launcherShareKibibytes() {
+  const pid_t child = fork();
+  if (child < 0) fail("fork");
+  if (child == 0) _exit(0);
+  Measurement result;
+  waitFor(child, result);
+  return result.peakKibibytes;
+}
+
+// The launcher and, through it, every child stay on the processor it started on: a child
+// placed on another processor at fork or exec starts on cold caches, which costs the
+// program that touches more memory more, and the more so the busier the machine is.
+void stayOnOneProcessor() {
+  const int processor = sched_getcpu();
+  if (processor < 0) return;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(static_cast<std::size_t>(processor), &one);
+  if (sched_setaffinity(0, sizeof one, &one) != 0) fail("sched_setaffinity");
 }
 
 template <typename T>
@@ -103,9 +148,11 @@ T median(std::vector<T> values) {
 
 struct Series {
   std::vector<double> wall;
+  std::vector<double> cpu;
   std::vector<long> peak;
   void add(const Measurement& run) {
     wall.push_back(run.wallMilliseconds);
+    cpu.push_back(run.cpuMilliseconds);
     peak.push_back(run.peakKibibytes);
   }
 };
@@ -114,11 +161,18 @@ bool endsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+// A judged figure: ratio, goal and whether it is met. The ratio of an unjudged one is only
+// shown.
 void printRow(const char* what, const char* unit, int decimals, double ours, double baseline,
               double goal) {
   const double ratio = ours / baseline;
-  std::printf("%-24s %10.*f %-3s %10.*f %-3s %7.2fx  <= %.1fx  %s\n", what, decimals, ours, unit,
-              decimals, baseline, unit, ratio, goal, ratio <= goal ? "yes" : "no");
+  std::printf("%-26s %10.*f %-3s %10.*f %-3s %7.2fx", what, decimals, ours, unit, decimals,
+              baseline, unit, ratio);
+  if (goal > 0) {
+    std::printf("  <= %.1fx  %s\n", goal, ratio <= goal ? "yes" : "no");
+  } else {
+    std::printf("  (not judged)\n");
+  }
 }
 
 }  // namespace
@@ -136,6 +190,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  stayOnOneProcessor();
   // A run that does not reach its last line measures something else: say so and stop.
   const Measurement check = runOnce(calculator);
   if (check.status != 0 || !endsWith(check.output, kLastLine)) {
@@ -159,13 +214,27 @@ int main(int argc, char** argv) {
     ours.add(runOnce(calculator));
     baseline.add(runOnce(oneLine));
   }
+  // Measured after the runs, when the launcher holds the most it will. A share below every
+  // peak raises none of them; one that is not makes the memory figures the launcher's.
+  const long share = launcherShareKibibytes();
+  const long lowestPeak = std::min(*std::min_element(ours.peak.begin(), ours.peak.end()),
+                                   *std::min_element(baseline.peak.begin(), baseline.peak.end()));
+  const bool shareCounts = share >= lowestPeak;
 
-  std::printf("\nWhole process: piped example run against a one-line C++ program\n");
-  std::printf("(%d runs each, alternating; medians; started by fork and exec, measured by wait4)\n",
-              runs);
-  std::printf("%-24s %14s %14s %8s  %6s  %s\n", "", "quentale", "one line", "ratio", "goal", "met");
-  printRow("wall time", "ms", 3, median(ours.wall), median(baseline.wall), 1.5);
+  std::printf(
+      "\nWhole process: piped example run against a C program that writes one line with fputs\n");
+  std::printf(
+      "(%d runs each, alternating on one processor; medians; started by fork and exec,\n"
+      "measured by wait4)\n",
+      runs);
+  std::printf("%-26s %14s %14s %8s  %6s  %s\n", "", "quentale", "one line", "ratio", "goal", "met");
+  printRow("CPU time (user + system)", "ms", 3, median(ours.cpu), median(baseline.cpu), kCpuGoal);
   printRow("peak memory (ru_maxrss)", "KiB", 0, static_cast<double>(median(ours.peak)),
-           static_cast<double>(median(baseline.peak)), 1.2);
+           static_cast<double>(median(baseline.peak)), shareCounts ? 0 : kMemoryGoal);
+  printRow("wall time", "ms", 3, median(ours.wall), median(baseline.wall), 0);
+  std::printf("The launcher's share of a child's peak: %ld KiB; the lowest peak: %ld KiB\n", share,
+              lowestPeak);
+  std::printf(shareCounts ? "(the peaks include the share, so they are not judged)\n"
+                          : "(below every peak, the share raises none of them)\n");
   return 0;
 }

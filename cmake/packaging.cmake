@@ -79,8 +79,15 @@ set(CPACK_STRIP_FILES ON)
 # The shared libraries the program links, as dpkg-shlibdeps works them out (CPack finds
 # the executables with `file`); a fixed list where either tool is missing, as on a machine
 # without Debian's dpkg-dev. The list is what dpkg-shlibdeps gives for the program built
-# with Debian 12's g++; the package test checks the two agree.
-set(QUENTALE_FALLBACK_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.3.1), libstdc++6 (>= 11)")
+# with Debian 12's g++, and nothing for the program linked as a static PIE, which needs no
+# shared library (the package then has no Depends); the package test checks the two agree.
+if(QUENTALE_STATIC_PIE_IN_USE)
+  set(QUENTALE_FALLBACK_DEPENDS "")
+  # The override for the tag lintian draws on a static PIE, with the reason beside it.
+  set(CPACK_INSTALL_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/lintian_overrides.cmake)
+else()
+  set(QUENTALE_FALLBACK_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.3.1), libstdc++6 (>= 11)")
+endif()
 find_program(QUENTALE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(QUENTALE_FILE_COMMAND file)
 if(QUENTALE_DPKG_SHLIBDEPS AND QUENTALE_FILE_COMMAND)
@@ -97,6 +104,26 @@ if(BUILD_TESTING AND NOT QUENTALE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
            COMMAND sh ${PROJECT_SOURCE_DIR}/tests/packaging/package_test.sh ${CMAKE_CPACK_COMMAND}
                    ${PROJECT_BINARY_DIR} "${QUENTALE_FALLBACK_DEPENDS}")
   set_tests_properties(packaging PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 120)
+endif()
+
+# The program is linked as a hardened PIE, static where the build links it so (a check of
+# the ELF file alone, so cross builds run it too). Its calls are fortified in an optimised
+# g++ build; glibc fortifies the variadic calls of C++ through a GCC extension only, so a
+# clang++ build has none.
+if(BUILD_TESTING AND NOT QUENTALE_SANITIZE)
+  if(QUENTALE_STATIC_PIE_IN_USE)
+    set(quentale_linking static)
+  else()
+    set(quentale_linking dynamic)
+  endif()
+  set(quentale_fortify unfortified)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(quentale_fortify $<IF:$<CONFIG:Debug>,unfortified,fortified>)
+  endif()
+  add_test(NAME program_linking
+           COMMAND sh ${PROJECT_SOURCE_DIR}/tests/packaging/linking_test.sh $<TARGET_FILE:quentale>
+                   ${quentale_linking} ${quentale_fortify} ${CMAKE_READELF} ${CMAKE_OBJDUMP})
+  set_tests_properties(program_linking PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 60)
 endif()
 
 # The manual page: lint clean in mandoc and groff, 80 columns wide, its example true (a

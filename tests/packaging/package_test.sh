@@ -28,7 +28,7 @@ set -- "$scratch"/out/*.deb
 [ $# -eq 1 ] && [ -f "$1" ] || fail "expected one .deb, found: $*"
 deb=$1
 
-for field in Package Version Architecture Maintainer Section Depends Description; do
+for field in Package Version Architecture Maintainer Section Description; do
   [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "control field $field is empty"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = quentale ] || fail "the package is not named quentale"
@@ -61,31 +61,44 @@ version=$(dpkg-deb -f "$deb" Version)
 gzip -dc "$doc/changelog.gz" | head -n 1 | grep -q "^quentale ($version) " ||
   fail "the changelog's newest entry is not version $version"
 
-# Without dpkg-shlibdeps the package depends on a fixed list: it must name the libraries
-# the tool finds for this program, each at least at the version found (an optimised build
-# can need a later one than this build does).
+# The package depends on the shared libraries the program links, as dpkg-shlibdeps finds
+# them: none for a program linked statically, whose package then has no Depends. Without
+# dpkg-shlibdeps the package depends on a fixed list: it must name the libraries the tool
+# finds for this program, each at least at the version found (an optimised build can need
+# a later one than this build does).
+depends=$(dpkg-deb -f "$deb" Depends)
 if command -v dpkg-shlibdeps >/dev/null 2>&1; then
   mkdir -p "$scratch/shlibdeps/debian"
   : >"$scratch/shlibdeps/debian/control"
   found=$(cd "$scratch/shlibdeps" && dpkg-shlibdeps -O "$root/bin/quentale" 2>/dev/null |
     sed -n 's/^shlibs:Depends=//p')
-  [ -n "$found" ] || fail "dpkg-shlibdeps found no dependencies"
+  if [ -z "$found" ] && readelf -dW "$root/bin/quentale" | grep -q '(NEEDED)'; then
+    fail "dpkg-shlibdeps found no dependencies of a program that needs shared libraries"
+  fi
   # One "name version" line per library, sorted by name.
   as_lines() { printf '%s\n' "$1" | tr ',' '\n' | sed 's/^ *//; s/ *(>= */ /; s/)$//' | sort; }
   as_lines "$found" >"$scratch/found"
   as_lines "$fallback_depends" >"$scratch/fallback"
+  as_lines "$depends" >"$scratch/depends"
+  [ "$(cut -d' ' -f1 "$scratch/depends")" = "$(cut -d' ' -f1 "$scratch/found")" ] ||
+    fail "the package's Depends \"$depends\" names other libraries than \"$found\""
   [ "$(cut -d' ' -f1 "$scratch/found")" = "$(cut -d' ' -f1 "$scratch/fallback")" ] ||
     fail "the fallback Depends \"$fallback_depends\" names other libraries than \"$found\""
   paste -d' ' "$scratch/found" "$scratch/fallback" | while read -r name needed _ given; do
     dpkg --compare-versions "${given:-0}" ge "${needed:-0}" ||
       fail "the fallback Depends has $name $given, the program needs $needed"
   done || exit 1
+else
+  [ "$depends" = "$fallback_depends" ] ||
+    fail "the package's Depends \"$depends\" is not the fallback \"$fallback_depends\""
 fi
 
 if command -v lintian >/dev/null 2>&1; then
   lintian -I "$deb" >"$scratch/lintian" 2>&1
-  # Errors, warnings and the hardening notes; "running with root privileges" is no tag.
-  if grep -E '^(E|W): |^I: [^ ]+ hardening-' "$scratch/lintian" >&2; then
+  # Errors, warnings, the hardening notes and overrides that no longer match a tag;
+  # "running with root privileges" is no tag.
+  tags='^(E|W): |^I: [^ ]+ (hardening-|mismatched-override|unused-override)'
+  if grep -E "$tags" "$scratch/lintian" >&2; then
     fail "lintian reports the tags above"
   fi
 else
