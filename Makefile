@@ -118,7 +118,7 @@ cross: build
 	done
 
 # The program compiled with emscripten's em++ and run by node, byte for byte against the
-# native build.
+# native build, on fixed answers and on a few hundred random dialogues.
 wasm-check: build
 	sh tools/wasm/check.sh $(BUILD) build-wasm
 
