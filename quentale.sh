@@ -14,7 +14,7 @@ cd "$(dirname "$0")"
 run_packages="make cmake g++"
 test_packages="$run_packages libgtest-dev tmux clang libclang-rt-dev dpkg-dev file
   lintian mandoc groff-base libmpfr-dev g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user
-  googletest emscripten"
+  googletest emscripten chromium npm"
 
 usage() {
   echo "usage: ./quentale.sh run|test   (or: ./quentale.sh packages run|test)" >&2
@@ -24,6 +24,8 @@ usage() {
 # The packages of the list that are not installed.
 missing() {
   for package in "$@"; do
+    # A Node.js from elsewhere than Debian carries its own npm (and conflicts with Debian's).
+    [ "$package" = npm ] && command -v npm >/dev/null 2>&1 && continue
     case $(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null) in
       ii*) ;;
       *) printf '%s ' "$package" ;;
