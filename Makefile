@@ -5,6 +5,7 @@ BUILD := build
 SANITIZE_BUILD := build-sanitize
 FUZZ_BUILD := build-fuzz
 BENCH_BUILD := build-bench
+WEB_BUILD := build-web
 PACKAGE_BUILD := build-package
 TEST_LOGS := build-test-logs
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -21,7 +22,7 @@ MAKEFLAGS += --no-print-directory
 PART = sh tools/test_part.sh $(TEST_LOGS)
 
 .PHONY: all build program run test unit-tests sanitize fuzz fuzz-check bench install uninstall \
-	package clean stress cross wasm-check compare-long
+	package clean stress cross wasm-check compare-long web
 
 all: build
 
@@ -100,7 +101,7 @@ package:
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(PACKAGE_BUILD) $(TEST_LOGS) \
-	  $(foreach target,$(CROSS_TARGETS),build-$(target)) build-wasm
+	  $(foreach target,$(CROSS_TARGETS),build-$(target)) build-wasm $(WEB_BUILD)
 
 # The program and its unit and piped-run tests built for aarch64 and s390x (big-endian) with
 # Debian's cross compilers and run under qemu-user; the terminal (tmux) tests need a native
@@ -121,6 +122,11 @@ cross: build
 # native build, on fixed answers and on a few hundred random dialogues.
 wasm-check: build
 	sh tools/wasm/check.sh $(BUILD) build-wasm
+
+# The browser edition: one page, $(WEB_BUILD)/quentale.html, that opens from disk with the
+# program (WebAssembly) and its terminal emulator inside (needs em++ and npm).
+web:
+	JOBS=$(JOBS) sh tools/web/build.sh $(WEB_BUILD)
 
 # The comparison of the integer arithmetic with the processor's (x86-64) on many more
 # random operands than the unit tests use.

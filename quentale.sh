@@ -3,7 +3,8 @@
 # it needs when they are missing, then runs its make target.
 #   ./quentale.sh run        what building the program needs, then make run
 #   ./quentale.sh test       that and what the tests need, then make test
-#   ./quentale.sh packages run|test    the install step alone
+#   ./quentale.sh web        what building the page needs, then make web
+#   ./quentale.sh packages run|test|web    the install step alone
 # Packages are installed as root, or through sudo -n where that works without a password;
 # otherwise the script prints the install line to run and stops.
 set -eu
@@ -14,18 +15,23 @@ cd "$(dirname "$0")"
 run_packages="make cmake g++"
 test_packages="$run_packages libgtest-dev tmux clang libclang-rt-dev dpkg-dev file
   lintian mandoc groff-base libmpfr-dev g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user
-  googletest emscripten chromium npm"
+  googletest emscripten chromium"
+# The page (make web): emscripten, and npm for the terminal emulator's package. A Node.js
+# from outside Debian brings its own npm, and Debian's npm package would not go with it:
+# npm is asked for only when there is no npm command.
+web_packages="$run_packages emscripten"
+command -v npm >/dev/null 2>&1 || web_packages="$web_packages npm"
+# The page's tests in headless Chromium take puppeteer-core through npm as well.
+command -v npm >/dev/null 2>&1 || test_packages="$test_packages npm"
 
 usage() {
-  echo "usage: ./quentale.sh run|test   (or: ./quentale.sh packages run|test)" >&2
+  echo "usage: ./quentale.sh run|test|web   (or: ./quentale.sh packages run|test|web)" >&2
   exit 2
 }
 
 # The packages of the list that are not installed.
 missing() {
   for package in "$@"; do
-    # A Node.js from elsewhere than Debian carries its own npm (and conflicts with Debian's).
-    [ "$package" = npm ] && command -v npm >/dev/null 2>&1 && continue
     case $(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null) in
       ii*) ;;
       *) printf '%s ' "$package" ;;
@@ -59,6 +65,7 @@ command=${1:-}
 case $command in
   run) packages=$run_packages ;;
   test) packages=$test_packages ;;
+  web) packages=$web_packages ;;
   *) usage ;;
 esac
 # shellcheck disable=SC2086 # one word per package

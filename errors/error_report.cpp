@@ -3,9 +3,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "errors/message_table.h"
+#include "platform/pause.h"
 
 namespace quentale {
 namespace {
@@ -40,7 +40,7 @@ void awaitKeyAtExit(Console& console) {
   screen.writeStraight(kLineEnd);
   screen.writeStraight(lookupMessage(message::kHitAnyKey));
   screen.flush();
-  std::this_thread::sleep_for(kKeyPromptPause);
+  pauseFor(kKeyPromptPause);
   // Keys typed before or during the pause never end the wait.
   console.promptKeys().discardTypeAhead();
   console.promptKeys().readKey();

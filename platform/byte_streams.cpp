@@ -1,4 +1,4 @@
-// Byte streams over file descriptors and over memory.
+// Byte streams over file descriptors (the ones over memory are in the header).
 #include "platform/byte_streams.h"
 
 #include <poll.h>
@@ -95,11 +95,6 @@ void FdOutput::flush() {
     throw OutputFailure(error);
   }
   pending_.clear();
-}
-
-std::optional<std::uint8_t> MemoryInput::readByte() {
-  if (next_ >= bytes_.size()) return std::nullopt;
-  return static_cast<std::uint8_t>(bytes_[next_++]);
 }
 
 bool isRedirected(int fd) {

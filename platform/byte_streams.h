@@ -79,7 +79,10 @@ class MemoryInput : public ByteInput {
  public:
   explicit MemoryInput(std::string bytes) : bytes_(std::move(bytes)) {}
   bool byteWaiting() override { return next_ < bytes_.size(); }
-  std::optional<std::uint8_t> readByte() override;
+  std::optional<std::uint8_t> readByte() override {
+    if (next_ >= bytes_.size()) return std::nullopt;
+    return static_cast<std::uint8_t>(bytes_[next_++]);
+  }
   void discardWaiting() override { next_ = bytes_.size(); }
 
  private:

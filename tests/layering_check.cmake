@@ -1,8 +1,10 @@
 # The layering check: every #include "..." of a layer's files names a file of the layer
 # itself or of a layer it is declared to use, and only the platform layer includes system
-# headers (<name.h>). Fails as well on a layer linked but never included, on a header that
-# needs a layer linked only to the sources, and on a file of the layers' folders that no
-# layer lists. The layers, their files and uses come from the top CMakeLists.txt.
+# headers (<name.h>); of its files only those of platform/web know the browser (include
+# <emscripten...> or one another). Fails as well on a layer linked but never included, on
+# a header that needs a layer linked only to the sources, and on a file of the layers'
+# folders that no layer lists. The layers, their files and uses come from the top
+# CMakeLists.txt.
 #   cmake -DLAYERS_FILE=<build>/quentale_layers.cmake -P tests/layering_check.cmake
 cmake_minimum_required(VERSION 3.20)
 include(${LAYERS_FILE})
@@ -52,8 +54,11 @@ foreach(layer IN LISTS LAYERS)
     file(STRINGS ${SOURCE_DIR}/${file} includes REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS includes)
       if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+\\.h)>")
+        set(header ${CMAKE_MATCH_1})
         if(NOT layer STREQUAL "platform")
-          list(APPEND faults "${file} includes the system header <${CMAKE_MATCH_1}>: only platform may")
+          list(APPEND faults "${file} includes the system header <${header}>: only platform may")
+        elseif(header MATCHES "^emscripten" AND NOT file MATCHES "^platform/web/")
+          list(APPEND faults "${file} includes <${header}>: only platform/web knows the browser")
         endif()
         continue()
       endif()
@@ -64,6 +69,9 @@ foreach(layer IN LISTS LAYERS)
       if(NOT DEFINED layer_of_${included})
         list(APPEND faults "${file} includes \"${included}\", a file of no layer")
         continue()
+      endif()
+      if(included MATCHES "^platform/web/" AND NOT file MATCHES "^platform/web/")
+        list(APPEND faults "${file} includes \"${included}\": only platform/web knows the browser")
       endif()
       set(to ${layer_of_${included}})
       if(to STREQUAL layer)
