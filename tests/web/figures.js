@@ -93,7 +93,7 @@ async function main() {
   row('page size', `${(bytes / 1e6).toFixed(2)} MB`, '<= 1.5 MB');
   row('opening to the first question, first time', `${(starts[0] / 1000).toFixed(3)} s`, '<= 0.5 s');
   row('opening to the first question, median', `${(median(starts) / 1000).toFixed(3)} s`, '<= 0.5 s');
-  row('key to its echo, median', `${median(echoes).toFixed(1)} ms`, '');
+  row('key to its echo, median', `${median(echoes).toFixed(1)} ms`, '(none set)');
   row('key to its echo, slowest', `${Math.max(...echoes).toFixed(1)} ms`, '');
 }
 
