@@ -115,11 +115,12 @@
     page.runs += 1;
     statusText.textContent = '';
     againButton.hidden = true;
-    await shown();  // what an earlier program wrote comes before the clearing
-    terminal.reset();
-    terminal.focus();
     // Whatever happens after a newer run has started is that run's no more.
     const current = () => keyboard === own;
+    await shown();  // what an earlier program wrote comes before the clearing
+    if (!current()) return;
+    terminal.reset();
+    terminal.focus();
     try {
       const module = await createQuentale({
         page: {
