@@ -22,7 +22,7 @@ MAKEFLAGS += --no-print-directory
 PART = sh tools/test_part.sh $(TEST_LOGS)
 
 .PHONY: all build program run test unit-tests sanitize fuzz fuzz-check bench install uninstall \
-	package clean stress cross wasm-check compare-long web
+	package clean stress cross wasm-check compare-long web web-check
 
 all: build
 
@@ -49,6 +49,7 @@ test:
 	@$(PART) "aarch64 under qemu" $(MAKE) cross CROSS_TARGETS=aarch64-linux-gnu
 	@$(PART) "s390x under qemu" $(MAKE) cross CROSS_TARGETS=s390x-linux-gnu
 	@$(PART) "WebAssembly under node" $(MAKE) wasm-check
+	@$(PART) "page in headless Chromium" $(MAKE) web-check
 	@sh tools/test_part.sh $(TEST_LOGS) --verdict
 
 unit-tests: build
@@ -119,7 +120,7 @@ cross: build
 	done
 
 # The program compiled with emscripten's em++ and run by node, byte for byte against the
-# native build.
+# native build, on fixed answers and on a few hundred random dialogues.
 wasm-check: build
 	sh tools/wasm/check.sh $(BUILD) build-wasm
 
@@ -127,6 +128,11 @@ wasm-check: build
 # program (WebAssembly) and its terminal emulator inside (needs em++ and npm).
 web:
 	JOBS=$(JOBS) sh tools/web/build.sh $(WEB_BUILD)
+
+# The page opened from its file in headless Chromium (puppeteer-core, pinned by
+# tests/web/package-lock.json) and typed into; then its figures beside their goals.
+web-check: web
+	sh tests/web/check.sh $(WEB_BUILD)/quentale.html
 
 # The comparison of the integer arithmetic with the processor's (x86-64) on many more
 # random operands than the unit tests use.

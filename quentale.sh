@@ -16,12 +16,14 @@ cd "$(dirname "$0")"
 run_packages="make cmake g++"
 test_packages="$run_packages libgtest-dev tmux clang libclang-rt-dev dpkg-dev file
   lintian mandoc groff-base libmpfr-dev g++-aarch64-linux-gnu g++-s390x-linux-gnu qemu-user
-  googletest emscripten"
+  googletest emscripten chromium"
 # The page (make web): emscripten, and npm for the terminal emulator's package. A Node.js
 # from outside Debian brings its own npm, and Debian's npm package would not go with it:
 # npm is asked for only when there is no npm command.
 web_packages="$run_packages emscripten"
 command -v npm >/dev/null 2>&1 || web_packages="$web_packages npm"
+# The page's tests in headless Chromium take puppeteer-core through npm as well.
+command -v npm >/dev/null 2>&1 || test_packages="$test_packages npm"
 
 # The benchmarks: Google Benchmark, and readline for the line editor they compare with.
 bench_packages="$test_packages libbenchmark-dev libreadline-dev"

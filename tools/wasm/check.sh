@@ -1,7 +1,7 @@
 #!/bin/sh
 # Compiles the program with emscripten's em++ for node (-sNODERAWFS=1, the streams are the
 # process's own) and runs the answers of tools/same_bytes.sh through it and through the
-# native build, byte for byte.
+# native build, byte for byte; then many random dialogues through both (differential.js).
 #   check.sh NATIVE-BUILD-FOLDER WASM-BUILD-FOLDER
 set -eu
 native=$1
@@ -22,3 +22,4 @@ em++ -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conver
   "$root"/arithmetic/*.cpp "$root"/console/*.cpp "$root"/calculator/*.cpp \
   "$root"/errors/*.cpp "$root"/platform/*.cpp -o "$out/quentale.js"
 sh "$root/tools/same_bytes.sh" "$native/quentale" "node $out/quentale.js"
+node "$here/differential.js" "$native/quentale" "$out/quentale.js"

@@ -1,0 +1,190 @@
+// What the page's tests, figures and picture share: a headless Chromium that never outlives
+// its use, the page opened from its file, its screen read back from the terminal's buffer,
+// keys typed into it, and the example's rows as the terminal tests hold them.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const url = require('url');
+const puppeteer = require('puppeteer-core');
+
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+
+// Runs `use(browser)` in a browser of its own: closed when `use` ends, however it ends,
+// and killed (its whole process group) when it takes longer than `seconds`. Fails if a
+// process of the browser is still there afterwards.
+async function withBrowser(seconds, use) {
+  const browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    // CI runs as root, where Chromium's sandbox cannot start.
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--window-size=1000,800'],
+    defaultViewport: { width: 1000, height: 800 },
+  });
+  const child = browser.process();
+  let timedOut = false;
+  const timer = setTimeout(() => {
+    timedOut = true;
+    killGroup(child.pid);
+  }, seconds * 1000);
+  try {
+    return await use(browser);
+  } catch (error) {
+    throw timedOut ? new Error(`stopped after ${seconds} s: ${error.message}`) : error;
+  } finally {
+    clearTimeout(timer);
+    await Promise.race([browser.close().catch(() => {}), sleep(5000)]);
+    // The browser's helpers go a moment after the browser itself.
+    for (let waited = 0; waited < 3000 && groupAlive(child.pid); waited += 50) await sleep(50);
+    if (groupAlive(child.pid)) {
+      killGroup(child.pid);
+      throw new Error('the browser was still running after it was closed');
+    }
+  }
+}
+
+// Puppeteer starts the browser as the leader of a process group of its own.
+function killGroup(pid) {
+  try {
+    process.kill(-pid, 'SIGKILL');
+  } catch (error) {
+    if (error.code !== 'ESRCH') throw error;
+  }
+}
+
+function groupAlive(pid) {
+  try {
+    process.kill(-pid, 0);
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Opens the page from its file in a new tab, focused on the terminal, once the program
+// has asked its first question.
+async function openPage(browser, pageFile) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  page.errors = errors;
+  await page.goto(url.pathToFileURL(path.resolve(pageFile)).href);
+  await waitForRow(page, 13, example.question1.trimEnd());
+  await page.evaluate(() => window.quentale.terminal.focus());
+  return page;
+}
+
+// The screen as the page's terminal holds it: 25 rows of text with their trailing blanks
+// dropped, the cursor (row and column from 1), and each cell's colours as 24-bit values
+// ("FFFFFF"; a palette colour through the terminal's theme).
+function readScreen(page) {
+  return page.evaluate(() => {
+    const terminal = window.quentale.terminal;
+    const buffer = terminal.buffer.active;
+    const theme = terminal.options.theme || {};
+    const names = ['black', 'red', 'green', 'yellow', 'blue', 'magenta', 'cyan', 'white',
+      'brightBlack', 'brightRed', 'brightGreen', 'brightYellow', 'brightBlue', 'brightMagenta',
+      'brightCyan', 'brightWhite'];
+    const hex = (value) => value.toString(16).toUpperCase().padStart(6, '0');
+    const themed = (name) => (theme[name] || `no theme colour ${name}`).replace('#', '').toUpperCase();
+    const colour = (cell, isRGB, isPalette, get, fallback) => {
+      if (isRGB.call(cell)) return hex(get.call(cell));
+      if (isPalette.call(cell)) {
+        const index = get.call(cell);
+        return index < 16 ? themed(names[index]) : `palette ${index}`;
+      }
+      return themed(fallback);
+    };
+    const rows = [];
+    const colours = [];
+    for (let y = 0; y < terminal.rows; y++) {
+      const line = buffer.getLine(buffer.baseY + y);
+      let text = '';
+      const row = [];
+      for (let x = 0; x < terminal.cols; x++) {
+        const cell = line.getCell(x);
+        text += cell.getChars() || ' ';
+        row.push({
+          fg: colour(cell, cell.isFgRGB, cell.isFgPalette, cell.getFgColor, 'foreground'),
+          bg: colour(cell, cell.isBgRGB, cell.isBgPalette, cell.getBgColor, 'background'),
+        });
+      }
+      rows.push(text.replace(/ +$/, ''));
+      colours.push(row);
+    }
+    return {
+      rows, colours, columns: terminal.cols,
+      cursor: [buffer.cursorY + 1, buffer.cursorX + 1],
+    };
+  });
+}
+
+async function rows(page) {
+  return (await readScreen(page)).rows;
+}
+
+// Waits until row `row` (from 1) reads `text` exactly, trailing blanks aside.
+async function waitForRow(page, row, text, seconds = 10) {
+  try {
+    await page.waitForFunction((y, want) => {
+      const q = window.quentale;
+      if (!q || !q.terminal) return false;
+      const buffer = q.terminal.buffer.active;
+      const line = buffer.getLine(buffer.baseY + y - 1);
+      return line !== undefined && line.translateToString(false).replace(/ +$/, '') === want;
+    }, { timeout: seconds * 1000, polling: 10 }, row, text);
+  } catch (error) {
+    const now = await rows(page).catch(() => []);
+    throw new Error(`row ${row} never read ${JSON.stringify(text)}; the screen:\n` +
+      now.map((r, i) => `${String(i + 1).padStart(2)}|${r}`).join('\n'));
+  }
+}
+
+// Waits until the program has ended and the page says so.
+async function waitForEnd(page, seconds = 10) {
+  await page.waitForFunction(() => window.quentale.state === 'ended',
+    { timeout: seconds * 1000, polling: 10 });
+}
+
+// Each character as a key of its own, the way a person types.
+async function typeKeys(page, text) {
+  for (const character of text) await page.keyboard.type(character);
+}
+
+async function press(page, key, modifier) {
+  if (modifier) await page.keyboard.down(modifier);
+  await page.keyboard.press(key);
+  if (modifier) await page.keyboard.up(modifier);
+}
+
+// The example's answers, questions and final screen, read from the terminal tests' own
+// header, so that both kinds of test hold the program to the same rows.
+function readExample() {
+  const header = fs.readFileSync(path.join(__dirname, '..', 'support', 'example_screen.h'), 'latin1');
+  const literals = (text) =>
+    [...text.matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((m) => m[1].replace(/\\(x[0-9a-fA-F]{2}|.)/g,
+      (all, escape) => (escape[0] === 'x' ? String.fromCharCode(parseInt(escape.slice(1), 16)) :
+        { n: '\n', r: '\r', t: '\t' }[escape] || escape)));
+  const constant = (name) => {
+    const m = new RegExp(`${name}\\s*=([\\s\\S]*?);\\n`).exec(header);
+    if (!m) throw new Error(`tests/support/example_screen.h holds no ${name}`);
+    return literals(m[1]);
+  };
+  const screen = constant('kExampleScreen');
+  if (screen.length !== 25) throw new Error(`the example's screen has ${screen.length} rows, not 25`);
+  return {
+    answers: constant('kExampleAnswers').join('').split('\n').filter((a) => a !== ''),
+    question1: constant('kQuestion1').join(''),
+    question2: constant('kQuestion2').join(''),
+    question3: constant('kQuestion3').join(''),
+    questionJ: constant('kQuestionJ').join(''),
+    screen,
+  };
+}
+
+const example = readExample();
+
+module.exports = {
+  withBrowser, openPage, readScreen, rows, waitForRow, waitForEnd, typeKeys, press, sleep, example,
+};

@@ -1,0 +1,103 @@
+// Figures of the page in headless Chromium, printed beside their goals (a figure over its
+// goal is news, not a failure): the page's size, the time from opening it to the first
+// question on the screen, and the median time from a key to its echo on the page.
+//   node figures.js PAGE.html
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const url = require('url');
+const { withBrowser, openPage, waitForRow, press, sleep, example } = require('./browser');
+
+const [pageFile] = process.argv.slice(2);
+if (!pageFile) {
+  console.error('usage: node figures.js PAGE.html');
+  process.exit(2);
+}
+const opens = 7;
+const keys = 40;
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+// From the start of the page's navigation to the moment the first question's row is text
+// in the page, as the browser's own clock tells: an observer set before the page's scripts
+// run notes the time of the first change that shows it.
+async function timeToFirstQuestion(browser) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument((question) => {
+    new MutationObserver((changes, observer) => {
+      const rows = document.querySelector('#terminal .xterm-rows');
+      if (rows && rows.children[12] && rows.children[12].textContent.startsWith(question)) {
+        window.firstQuestionAt = performance.now();
+        observer.disconnect();
+      }
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+  }, example.question1.trimEnd());
+  await page.goto(url.pathToFileURL(path.resolve(pageFile)).href);
+  await page.waitForFunction(() => window.firstQuestionAt !== undefined, { timeout: 20000 });
+  const ms = await page.evaluate(() => window.firstQuestionAt);
+  await page.close();
+  return ms;
+}
+
+// From a key's keydown event to the change of the page's text that shows its echo, both on
+// the page's clock. Each digit is typed on the empty first answer and taken back again.
+async function keyToEcho(page) {
+  const question = example.question1;
+  const times = [];
+  for (let i = 0; i < keys; i++) {
+    const digit = String((i * 7) % 10);
+    await page.evaluate((want) => {
+      const rows = document.querySelector('#terminal .xterm-rows');
+      window.echo = new Promise((resolve) => {
+        let keyAt = null;
+        const onKey = (event) => { keyAt = event.timeStamp; };
+        const observer = new MutationObserver(() => {
+          if (keyAt !== null && rows.children[12].textContent.replace(/\s+$/, '') === want) {
+            observer.disconnect();
+            document.removeEventListener('keydown', onKey, true);
+            resolve(performance.now() - keyAt);
+          }
+        });
+        document.addEventListener('keydown', onKey, true);
+        observer.observe(rows, { subtree: true, childList: true, characterData: true });
+      });
+    }, question + digit);
+    await page.keyboard.type(digit);
+    times.push(await page.evaluate(() => window.echo));
+    await press(page, 'Backspace');
+    await waitForRow(page, 13, question.trimEnd());
+  }
+  return times;
+}
+
+function row(what, measured, goal) {
+  console.log(`${what.padEnd(44)} ${measured.padStart(12)} ${goal.padStart(12)}`);
+}
+
+async function main() {
+  const bytes = fs.statSync(pageFile).size;
+  const { starts, echoes } = await withBrowser(120, async (browser) => {
+    const starts = [];
+    for (let i = 0; i < opens; i++) starts.push(await timeToFirstQuestion(browser));
+    const page = await openPage(browser, pageFile);
+    await sleep(200);
+    const echoes = await keyToEcho(page);
+    return { starts, echoes };
+  });
+  console.log(`\nthe page in headless Chromium (${opens} openings, ${keys} keys):`);
+  row('', 'measured', 'goal');
+  row('page size', `${(bytes / 1e6).toFixed(2)} MB`, '<= 1.5 MB');
+  row('opening to the first question, first time', `${(starts[0] / 1000).toFixed(3)} s`, '<= 0.5 s');
+  row('opening to the first question, median', `${(median(starts) / 1000).toFixed(3)} s`, '<= 0.5 s');
+  row('key to its echo, median', `${median(echoes).toFixed(1)} ms`, '(none set)');
+  row('key to its echo, slowest', `${Math.max(...echoes).toFixed(1)} ms`, '');
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exitCode = 1;
+});

@@ -1,0 +1,35 @@
+// The README's picture of the page: the example dialogue typed into the page in headless
+// Chromium and the terminal taken as a PNG once J's answer is typed, before Enter, as the
+// terminal's picture is.
+//   node screenshot.js PAGE.html OUTPUT.png   (after npm ci in this folder)
+'use strict';
+const path = require('path');
+const { withBrowser, openPage, waitForRow, typeKeys, press, sleep, example } = require('./browser');
+
+const [pageFile, output] = process.argv.slice(2);
+if (!pageFile || !output) {
+  console.error('usage: node screenshot.js PAGE.html OUTPUT.png');
+  process.exit(2);
+}
+
+withBrowser(60, async (browser) => {
+  const page = await openPage(browser, pageFile);
+  const questions = [example.question1, example.question2, example.question3];
+  for (let i = 0; i < 3; i++) {
+    await typeKeys(page, example.answers[i]);
+    await waitForRow(page, 13 + i, questions[i] + example.answers[i]);
+    await press(page, 'Enter');
+  }
+  await waitForRow(page, 20, example.questionJ.trimEnd());
+  await typeKeys(page, example.answers[3]);
+  await waitForRow(page, 20, example.questionJ + example.answers[3]);
+  // A steady cursor, drawn, for the picture.
+  await page.evaluate(() => { window.quentale.terminal.options.cursorBlink = false; });
+  await sleep(300);
+  const terminal = await page.$('#terminal');
+  await terminal.screenshot({ path: path.resolve(output) });
+  console.log(`the page's picture: ${output}`);
+}).catch((error) => {
+  console.error(error);
+  process.exitCode = 1;
+});
