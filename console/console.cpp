@@ -14,6 +14,13 @@ std::optional<Key> ScreenFlushingKeys::readKey() {
 std::string Console::readLine() {
   if (plainLines_) return readPlainLine();
   if (inputRedirected_ && outputRedirected()) {
+    // A line whose every key would just be stored is the same line whether it is edited
+    // key by key or taken whole; taking it whole is what keeps a long stream of answers
+    // quick.
+    if (std::optional<std::string_view> stored = keys_.takeStoredLine()) {
+      screen_.writeText(*stored);
+      return std::string(*stored);
+    }
     SilentLineView silent;
     LineEditor editor(keys_, silent);
     editor.setTranscript([this](std::string_view text) { screen_.writeText(text); });

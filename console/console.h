@@ -17,6 +17,7 @@ class ScreenFlushingKeys : public KeySource {
   bool keyWaiting() override { return keys_.keyWaiting(); }
   std::optional<Key> readKey() override;
   void discardTypeAhead() override { keys_.discardTypeAhead(); }
+  std::optional<std::string_view> takeStoredLine() override { return keys_.takeStoredLine(); }
 
  private:
   KeySource& keys_;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace quentale {
 
@@ -18,5 +20,22 @@ enum class ControlCode : std::uint8_t {
   CursorUp = 30,
   CursorDown = 31,
 };
+
+// The length of the run of codes 32 and above that `text` starts with: text that no control
+// code interrupts, written as one block. Eight codes are looked at a time, since most text
+// holds none below 32.
+inline std::size_t plainRunLength(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  std::size_t run = 0;
+  for (; run + 8 <= text.size(); run += 8) {
+    std::uint64_t codes;
+    std::memcpy(&codes, text.data() + run, 8);
+    // A high bit where a code below 32 stands (codes 128 and above never count).
+    if (((codes - 32 * kOnes) & ~codes & kHighs) != 0) break;
+  }
+  while (run < text.size() && static_cast<std::uint8_t>(text[run]) >= 32) ++run;
+  return run;
+}
 
 }  // namespace quentale

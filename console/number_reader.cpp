@@ -683,7 +683,24 @@ Single readNumberByProducts(std::string_view line, std::size_t& position) {
   return readNumberFully(line, position, Road::Products);
 }
 
+// Whether a number, a blank before one, or an item separator can start with the character.
+// Any other first character is read past by no number: the first item reads as 0 and that
+// character stands where its terminator should.
+bool beginsItem(unsigned char c) {
+  switch (c) {
+    case '+': case '-': case '.': case '&': case ',':
+    case 'E': case 'e': case 'D': case 'd':
+    case '!': case '#': case '%':
+    case ' ': case '\t': case '\n': case '\r':
+      return true;
+    default:
+      return isDecimalDigit(c);
+  }
+}
+
 bool convertAnswer(std::string_view line, std::span<Single> values) {
+  // Refused at once, as the full reading would: a letter, say, where the answer begins.
+  if (!line.empty() && !beginsItem(static_cast<unsigned char>(line.front()))) return false;
   const std::size_t count = values.size();
   // The common line: one number for one target, with nothing around it.
   if (count == 1) {

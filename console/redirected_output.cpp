@@ -24,15 +24,38 @@ bool startsLine(std::uint8_t code) {
 void RedirectedOutput::writeChar(std::uint8_t code) {
   if (std::exchange(lineEndShown_, false) && isLineEnd(code)) return;
   if (isLineEnd(code))
-    output_.write("\r\n");
+    output_.put("\r\n");
   else
-    output_.write(std::string_view(reinterpret_cast<const char*>(&code), 1));
+    output_.put(std::string_view(reinterpret_cast<const char*>(&code), 1));
   column_ = startsLine(code) ? 1 : column_ + 1;
+}
+
+void RedirectedOutput::writeText(std::string_view text) {
+  // Most texts hold no control code at all.
+  if (const std::size_t run = plainRunLength(text); run == text.size()) {
+    if (run == 0) return;
+    lineEndShown_ = false;
+    output_.put(text);
+    column_ += static_cast<int>(run);
+    return;
+  }
+  while (!text.empty()) {
+    const std::size_t run = plainRunLength(text);
+    if (run == 0) {
+      writeChar(static_cast<std::uint8_t>(text.front()));
+      text.remove_prefix(1);
+      continue;
+    }
+    lineEndShown_ = false;
+    output_.put(text.substr(0, run));
+    column_ += static_cast<int>(run);
+    text.remove_prefix(run);
+  }
 }
 
 void RedirectedOutput::writeStraight(std::string_view text) {
   lineEndShown_ = false;
-  output_.write(text);
+  output_.put(text);
 }
 
 void RedirectedOutput::lineEndShown() {

@@ -15,6 +15,9 @@ class RedirectedOutput {
   explicit RedirectedOutput(ByteOutput& output) : output_(output) {}
 
   void writeChar(std::uint8_t code);
+  // The same as writeChar for each character, with each run of codes 32 and above sent
+  // as one block.
+  void writeText(std::string_view text);
   // Text written straight to the output (reports, the key prompt, "*Break*").
   void writeStraight(std::string_view text);
   // The output has already been given the line end of an answer (the terminal that shows

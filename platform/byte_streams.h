@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,12 @@ class ByteInput {
   virtual std::optional<std::uint8_t> readByte() = 0;
   // Drops the bytes that can be read without blocking.
   virtual void discardWaiting() = 0;
+  // The bytes already read in and not yet taken, found without waiting and without reading
+  // more; they stay where they are until the next read. A reader may look through them and
+  // take a run at once. A stream that holds none gives none.
+  virtual std::span<const std::uint8_t> heldBytes() { return {}; }
+  // Takes the first `count` of the held bytes, as that many readByte calls would.
+  virtual void takeHeld(std::size_t count) { static_cast<void>(count); }
 };
 
 class ByteOutput {
@@ -26,6 +34,49 @@ class ByteOutput {
   virtual ~ByteOutput() = default;
   virtual void write(std::string_view bytes) = 0;
   virtual void flush() = 0;
+
+  // The same as write. Bytes that fit into the room a buffered stream lends are copied
+  // there on the spot, with no call: the dialogue writes a great many short texts.
+  void put(std::string_view bytes) {
+    if (bytes.size() > static_cast<std::size_t>(roomEnd_ - room_)) {
+      write(bytes);
+      return;
+    }
+    copyShort(room_, bytes);
+    room_ += bytes.size();
+  }
+
+ protected:
+  // Where put may copy to: from `begin` up to `end`. A buffered stream lends the free part
+  // of its buffer and takes it back (lends none) whenever it sends or drops what it holds.
+  void lendRoom(char* begin, char* end) {
+    room_ = begin;
+    roomEnd_ = end;
+  }
+  char* room() const { return room_; }
+
+ private:
+  // Copies of up to 16 bytes as two overlapping moves, longer ones by memcpy.
+  static void copyShort(char* to, std::string_view bytes) {
+    const char* from = bytes.data();
+    const std::size_t size = bytes.size();
+    if (size > 16) {
+      std::memcpy(to, from, size);
+    } else if (size >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size > 0) {
+      to[0] = from[0];
+      to[size / 2] = from[size / 2];
+      to[size - 1] = from[size - 1];
+    }
+  }
+
+  char* room_ = nullptr;
+  char* roomEnd_ = nullptr;
 };
 
 // A file descriptor read through a buffer.
@@ -35,6 +86,8 @@ class FdInput : public ByteInput {
   bool byteWaiting() override;
   std::optional<std::uint8_t> readByte() override;
   void discardWaiting() override;
+  std::span<const std::uint8_t> heldBytes() override { return {buffer_ + next_, size_ - next_}; }
+  void takeHeld(std::size_t count) override { next_ += count; }
 
  private:
   bool fill(bool block);
@@ -42,7 +95,8 @@ class FdInput : public ByteInput {
   bool ended_ = false;
   std::size_t next_ = 0;
   std::size_t size_ = 0;
-  unsigned char buffer_[4096];
+  // As much as a pipe holds, so that a stream of answers costs few reads.
+  std::uint8_t buffer_[65536];
 };
 
 // Thrown at the first write to a descriptor that fails for good: a full disk, a reader
@@ -57,12 +111,13 @@ class OutputFailure {
   int error_;
 };
 
-// A file descriptor written through a buffer. A descriptor that is not ready yet (one
-// handed over with O_NONBLOCK) is waited for. The first write that fails for good throws
-// OutputFailure; whatever is written after it is dropped.
+// A file descriptor written through a buffer, sent when it is full and at each flush. A
+// descriptor that is not ready yet (one handed over with O_NONBLOCK) is waited for. The
+// first write that fails for good throws OutputFailure; whatever is written after it is
+// dropped.
 class FdOutput : public ByteOutput {
  public:
-  explicit FdOutput(int fd) : fd_(fd) {}
+  explicit FdOutput(int fd) : fd_(fd) { lendRoom(buffer_, buffer_ + kCapacity); }
   // Flushes; a failure this late has no one left to tell (the program flushes before it
   // ends, so nothing is pending here on its ways out).
   ~FdOutput() override;
@@ -70,9 +125,14 @@ class FdOutput : public ByteOutput {
   void flush() override;
 
  private:
+  // As much as a pipe holds: a stream of refused answers writes twelve times what it reads.
+  static constexpr std::size_t kCapacity = 65536;
+  void send(const char* bytes, std::size_t size);
+
   int fd_;
   bool failed_ = false;
-  std::string pending_;
+  // What is held runs from the start of the buffer to the room lent.
+  char buffer_[kCapacity];
 };
 
 class MemoryInput : public ByteInput {
@@ -81,6 +141,10 @@ class MemoryInput : public ByteInput {
   bool byteWaiting() override { return next_ < bytes_.size(); }
   std::optional<std::uint8_t> readByte() override;
   void discardWaiting() override { next_ = bytes_.size(); }
+  std::span<const std::uint8_t> heldBytes() override {
+    return {reinterpret_cast<const std::uint8_t*>(bytes_.data()) + next_, bytes_.size() - next_};
+  }
+  void takeHeld(std::size_t count) override { next_ += count; }
 
  private:
   std::string bytes_;
