@@ -59,11 +59,11 @@ class Console {
   // One edited line. It is echoed on the screen while either stream is the console; with
   // both redirected nothing is echoed while it is typed, and the finished line is written
   // once through the character writer, so a transcript reads like the screen. On plain
-  // lines the terminal has shown it.
-  std::string readLine();
+  // lines the terminal has shown it. The text stays valid until the next readLine.
+  std::string_view readLine();
 
  private:
-  std::string readPlainLine();
+  std::string_view readPlainLine();
 
   Screen screen_;
   ScreenFlushingKeys keys_;
@@ -71,6 +71,7 @@ class Console {
   bool inputRedirected_;
   bool outputRedirected_;
   bool plainLines_ = false;
+  std::string line_;  // the last line read through line entry
 };
 
 }  // namespace quentale

@@ -30,9 +30,9 @@ void inputValues(Console& console, std::string_view prompt, bool suppressQuestio
                                       : std::span<Single>(manyHeld);
   const std::string_view redoFromStart = lookupMessage(message::kRedoFromStart);
   for (;;) {
-    screen.writeText(prompt);
+    if (!prompt.empty()) screen.writeText(prompt);
     if (!suppressQuestionMark) screen.writeText("? ");
-    std::string line = console.readLine();
+    const std::string_view line = console.readLine();
     if (!stayOnLine) screen.writeChar(ControlCode::CarriageReturn);
 
     bool accepted = false;

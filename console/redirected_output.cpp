@@ -22,23 +22,30 @@ bool startsLine(std::uint8_t code) {
 }  // namespace
 
 void RedirectedOutput::writeChar(std::uint8_t code) {
-  if (std::exchange(lineEndShown_, false) && isLineEnd(code)) return;
-  if (isLineEnd(code))
-    output_.put("\r\n");
-  else
-    output_.put(std::string_view(reinterpret_cast<const char*>(&code), 1));
+  const bool shown = std::exchange(lineEndShown_, false);
+  if (isLineEnd(code)) {
+    if (!shown) output_.put("\r\n");
+    column_ = 1;
+    return;
+  }
+  output_.put(std::string_view(reinterpret_cast<const char*>(&code), 1));
   column_ = startsLine(code) ? 1 : column_ + 1;
 }
 
 void RedirectedOutput::writeText(std::string_view text) {
   // Most texts hold no control code at all.
-  if (const std::size_t run = plainRunLength(text); run == text.size()) {
-    if (run == 0) return;
-    lineEndShown_ = false;
-    output_.put(text);
-    column_ += static_cast<int>(run);
+  const std::size_t run = plainRunLength(text);
+  if (run != text.size()) {
+    writeMixedText(text);
     return;
   }
+  if (run == 0) return;
+  lineEndShown_ = false;
+  output_.put(text);
+  column_ += static_cast<int>(run);
+}
+
+void RedirectedOutput::writeMixedText(std::string_view text) {
   while (!text.empty()) {
     const std::size_t run = plainRunLength(text);
     if (run == 0) {

@@ -27,6 +27,8 @@ class RedirectedOutput {
   int columnsUsed() const { return column_ - 1; }
 
  private:
+  [[gnu::noinline]] void writeMixedText(std::string_view text);
+
   ByteOutput& output_;
   int column_ = 1;  // the output column, 1-based
   bool lineEndShown_ = false;

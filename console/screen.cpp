@@ -72,11 +72,7 @@ void Screen::toggleFunctionKeyRow() {
   drawFunctionKeyRow();
 }
 
-void Screen::writeChar(std::uint8_t code) {
-  if (redirected_) {
-    redirected_->writeChar(code);
-    return;
-  }
+void Screen::writeCharOnScreen(std::uint8_t code) {
   startOnFirstUse();
   actOn(static_cast<ControlCode>(code));
 }
@@ -118,11 +114,7 @@ void Screen::actOn(ControlCode code) {
 }
 
 // Runs of codes 32 and above go into their cells as blocks; control codes act one by one.
-void Screen::writeText(std::string_view text) {
-  if (redirected_) {
-    redirected_->writeText(text);
-    return;
-  }
+void Screen::writeTextOnScreen(std::string_view text) {
   startOnFirstUse();
   while (!text.empty()) {
     const std::size_t run = plainRunLength(text);

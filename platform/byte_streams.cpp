@@ -27,7 +27,7 @@ bool notReadyYet(int error) {
 }  // namespace
 
 bool FdInput::fill(bool block) {
-  if (next_ < size_) return true;
+  if (!heldBytes().empty()) return true;
   if (ended_) return false;
   if (!block) {
     pollfd descriptor{fd_, POLLIN, 0};
@@ -39,8 +39,7 @@ bool FdInput::fill(bool block) {
   for (;;) {
     ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
     if (got > 0) {
-      next_ = 0;
-      size_ = static_cast<std::size_t>(got);
+      showHeld(buffer_, buffer_ + got);
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -60,11 +59,13 @@ bool FdInput::byteWaiting() {
 
 std::optional<std::uint8_t> FdInput::readByte() {
   if (!fill(true)) return std::nullopt;
-  return buffer_[next_++];
+  const std::uint8_t byte = heldBytes().front();
+  takeHeld(1);
+  return byte;
 }
 
 void FdInput::discardWaiting() {
-  while (fill(false)) next_ = size_;
+  while (fill(false)) takeHeld(heldBytes().size());
 }
 
 void FdOutput::write(std::string_view bytes) {
@@ -114,8 +115,10 @@ void FdOutput::send(const char* bytes, std::size_t size) {
 }
 
 std::optional<std::uint8_t> MemoryInput::readByte() {
-  if (next_ >= bytes_.size()) return std::nullopt;
-  return static_cast<std::uint8_t>(bytes_[next_++]);
+  if (heldBytes().empty()) return std::nullopt;
+  const std::uint8_t byte = heldBytes().front();
+  takeHeld(1);
+  return byte;
 }
 
 bool isRedirected(int fd) {

@@ -21,12 +21,24 @@ class ByteInput {
   virtual std::optional<std::uint8_t> readByte() = 0;
   // Drops the bytes that can be read without blocking.
   virtual void discardWaiting() = 0;
+
   // The bytes already read in and not yet taken, found without waiting and without reading
   // more; they stay where they are until the next read. A reader may look through them and
-  // take a run at once. A stream that holds none gives none.
-  virtual std::span<const std::uint8_t> heldBytes() { return {}; }
+  // take a run at once. A stream that holds none shows none.
+  std::span<const std::uint8_t> heldBytes() const { return {held_, heldEnd_}; }
   // Takes the first `count` of the held bytes, as that many readByte calls would.
-  virtual void takeHeld(std::size_t count) { static_cast<void>(count); }
+  void takeHeld(std::size_t count) { held_ += count; }
+
+ protected:
+  // A buffered stream shows what it holds, and shows it again whenever that changes.
+  void showHeld(const std::uint8_t* begin, const std::uint8_t* end) {
+    held_ = begin;
+    heldEnd_ = end;
+  }
+
+ private:
+  const std::uint8_t* held_ = nullptr;
+  const std::uint8_t* heldEnd_ = nullptr;
 };
 
 class ByteOutput {
@@ -37,7 +49,7 @@ class ByteOutput {
 
   // The same as write. Bytes that fit into the room a buffered stream lends are copied
   // there on the spot, with no call: the dialogue writes a great many short texts.
-  void put(std::string_view bytes) {
+  [[gnu::always_inline]] void put(std::string_view bytes) {
     if (bytes.size() > static_cast<std::size_t>(roomEnd_ - room_)) {
       write(bytes);
       return;
@@ -57,7 +69,7 @@ class ByteOutput {
 
  private:
   // Copies of up to 16 bytes as two overlapping moves, longer ones by memcpy.
-  static void copyShort(char* to, std::string_view bytes) {
+  [[gnu::always_inline]] static void copyShort(char* to, std::string_view bytes) {
     const char* from = bytes.data();
     const std::size_t size = bytes.size();
     if (size > 16) {
@@ -79,22 +91,20 @@ class ByteOutput {
   char* roomEnd_ = nullptr;
 };
 
-// A file descriptor read through a buffer.
+// A file descriptor read through a buffer; the bytes held are those not yet taken.
 class FdInput : public ByteInput {
  public:
   explicit FdInput(int fd) : fd_(fd) {}
+  FdInput(const FdInput&) = delete;
+  FdInput& operator=(const FdInput&) = delete;
   bool byteWaiting() override;
   std::optional<std::uint8_t> readByte() override;
   void discardWaiting() override;
-  std::span<const std::uint8_t> heldBytes() override { return {buffer_ + next_, size_ - next_}; }
-  void takeHeld(std::size_t count) override { next_ += count; }
 
  private:
   bool fill(bool block);
   int fd_;
   bool ended_ = false;
-  std::size_t next_ = 0;
-  std::size_t size_ = 0;
   // As much as a pipe holds, so that a stream of answers costs few reads.
   std::uint8_t buffer_[65536];
 };
@@ -135,20 +145,21 @@ class FdOutput : public ByteOutput {
   char buffer_[kCapacity];
 };
 
+// All of its bytes are held from the start.
 class MemoryInput : public ByteInput {
  public:
-  explicit MemoryInput(std::string bytes) : bytes_(std::move(bytes)) {}
-  bool byteWaiting() override { return next_ < bytes_.size(); }
-  std::optional<std::uint8_t> readByte() override;
-  void discardWaiting() override { next_ = bytes_.size(); }
-  std::span<const std::uint8_t> heldBytes() override {
-    return {reinterpret_cast<const std::uint8_t*>(bytes_.data()) + next_, bytes_.size() - next_};
+  explicit MemoryInput(std::string bytes) : bytes_(std::move(bytes)) {
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes_.data());
+    showHeld(begin, begin + bytes_.size());
   }
-  void takeHeld(std::size_t count) override { next_ += count; }
+  MemoryInput(const MemoryInput&) = delete;
+  MemoryInput& operator=(const MemoryInput&) = delete;
+  bool byteWaiting() override { return !heldBytes().empty(); }
+  std::optional<std::uint8_t> readByte() override;
+  void discardWaiting() override { takeHeld(heldBytes().size()); }
 
  private:
   std::string bytes_;
-  std::size_t next_ = 0;
 };
 
 class MemoryOutput : public ByteOutput {
