@@ -19,4 +19,5 @@ run() {
 run "$benches/number_bench"
 run "$benches/process_bench" "$build/quentale" "$benches/one_line"
 run "$benches/terminal_bytes_bench" "$build/quentale"
+run "$benches/pipe_throughput_bench" "$build/quentale"
 # Each further benchmark is one more line here.

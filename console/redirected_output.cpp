@@ -1,17 +1,8 @@
 // The dialogue's bytes on redirected standard output.
 #include "console/redirected_output.h"
 
-#include <utility>
-
-#include "console/control_codes.h"
-
 namespace quentale {
 namespace {
-
-bool isLineEnd(std::uint8_t code) {
-  return code == static_cast<std::uint8_t>(ControlCode::LineFeed) ||
-         code == static_cast<std::uint8_t>(ControlCode::CarriageReturn);
-}
 
 // Line feed, home, form feed and carriage return each start the line again.
 bool startsLine(std::uint8_t code) {
@@ -21,28 +12,10 @@ bool startsLine(std::uint8_t code) {
 
 }  // namespace
 
-void RedirectedOutput::writeChar(std::uint8_t code) {
-  const bool shown = std::exchange(lineEndShown_, false);
-  if (isLineEnd(code)) {
-    if (!shown) output_.put("\r\n");
-    column_ = 1;
-    return;
-  }
+void RedirectedOutput::writeOtherChar(std::uint8_t code) {
+  lineEndShown_ = false;
   output_.put(std::string_view(reinterpret_cast<const char*>(&code), 1));
   column_ = startsLine(code) ? 1 : column_ + 1;
-}
-
-void RedirectedOutput::writeText(std::string_view text) {
-  // Most texts hold no control code at all.
-  const std::size_t run = plainRunLength(text);
-  if (run != text.size()) {
-    writeMixedText(text);
-    return;
-  }
-  if (run == 0) return;
-  lineEndShown_ = false;
-  output_.put(text);
-  column_ += static_cast<int>(run);
 }
 
 void RedirectedOutput::writeMixedText(std::string_view text) {

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
+#include "console/control_codes.h"
 #include "platform/byte_streams.h"
 
 namespace quentale {
@@ -14,10 +16,29 @@ class RedirectedOutput {
  public:
   explicit RedirectedOutput(ByteOutput& output) : output_(output) {}
 
-  void writeChar(std::uint8_t code);
+  // A dialogue writes line ends and short texts above all: those take the shortest way.
+  void writeChar(std::uint8_t code) {
+    if (code == static_cast<std::uint8_t>(ControlCode::CarriageReturn) ||
+        code == static_cast<std::uint8_t>(ControlCode::LineFeed)) {
+      if (!std::exchange(lineEndShown_, false)) output_.put("\r\n");
+      column_ = 1;
+      return;
+    }
+    writeOtherChar(code);
+  }
   // The same as writeChar for each character, with each run of codes 32 and above sent
   // as one block.
-  void writeText(std::string_view text);
+  void writeText(std::string_view text) {
+    const std::size_t run = plainRunLength(text);
+    if (run != text.size()) {
+      writeMixedText(text);
+      return;
+    }
+    if (run == 0) return;
+    lineEndShown_ = false;
+    output_.put(text);
+    column_ += static_cast<int>(run);
+  }
   // Text written straight to the output (reports, the key prompt, "*Break*").
   void writeStraight(std::string_view text);
   // The output has already been given the line end of an answer (the terminal that shows
@@ -27,6 +48,8 @@ class RedirectedOutput {
   int columnsUsed() const { return column_ - 1; }
 
  private:
+  // Kept out of the short ways, so that those stay short.
+  [[gnu::noinline]] void writeOtherChar(std::uint8_t code);
   [[gnu::noinline]] void writeMixedText(std::string_view text);
 
   ByteOutput& output_;
