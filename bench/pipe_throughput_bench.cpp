@@ -68,8 +68,7 @@ class Stream {
   bool done() const { return sent_ == size(); }
   // The next bytes to send, at most one block.
   std::string_view next() const {
-    if (sent_ < refusalBytes_)
-      return {block_, std::min(sizeof block_, refusalBytes_ - sent_)};
+    if (sent_ < refusalBytes_) return {block_, std::min(sizeof block_, refusalBytes_ - sent_)};
     return std::string_view(tail_).substr(sent_ - refusalBytes_);
   }
   void sent(std::size_t count) { sent_ += count; }
@@ -169,8 +168,7 @@ bool endsWith(std::string_view text, std::string_view end) {
 }
 
 // A run that does not reach its last line measures something else: say so and stop.
-Run checked(const std::vector<const char*>& arguments, const Stream& stream,
-            std::string_view end) {
+Run checked(const std::vector<const char*>& arguments, const Stream& stream, std::string_view end) {
   Run run = runOnce(arguments, stream);
   if (run.status != 0 || !endsWith(run.end, end)) {
     std::fprintf(stderr, "pipe_throughput_bench: %s did not finish the stream (status %d)\n",
@@ -244,9 +242,8 @@ int main(int argc, char** argv) {
   const double ratio = median(ours) / median(theirs);
   std::printf("%-28s %10s %10s %8s %s\n", "throughput (MB of input/s)", "quentale", "awk", "ratio",
               "goal");
-  std::printf("%-28s %10.1f %10.1f %7.2fx  >= %.1fx  %s\n", "LF ends, the same bytes",
-              median(ours), median(theirs), ratio, kThroughputGoal,
-              ratio >= kThroughputGoal ? "yes" : "no");
+  std::printf("%-28s %10.1f %10.1f %7.2fx  >= %.1fx  %s\n", "LF ends, the same bytes", median(ours),
+              median(theirs), ratio, kThroughputGoal, ratio >= kThroughputGoal ? "yes" : "no");
   std::printf("%-28s %10.1f %10s\n\n", "CR ends (no goal)", median(oursCr), "-");
 
   std::printf("%-28s %10s %10s\n", "peak memory (KiB), LF ends", "quentale", "awk");

@@ -12,15 +12,21 @@ std::optional<Key> ScreenFlushingKeys::readKey() {
 }
 
 std::string_view Console::readLine() {
-  if (plainLines_) return readPlainLine();
-  if (inputRedirected_ && outputRedirected()) {
-    // A line whose every key would just be stored is the same line whether it is edited
-    // key by key or taken whole; taking it whole is what keeps a long stream of answers
-    // quick.
+  // With both streams redirected, a line whose every key would just be stored is the same
+  // line whether it is edited key by key or taken whole; taking it whole is what keeps a
+  // long stream of answers quick.
+  if (inputRedirected_ && outputRedirected_) {
     if (std::optional<std::string_view> stored = keys_.takeStoredLine()) {
       screen_.writeText(*stored);
       return *stored;
     }
+  }
+  return editLine();
+}
+
+std::string_view Console::editLine() {
+  if (plainLines_) return readPlainLine();
+  if (inputRedirected_ && outputRedirected()) {
     SilentLineView silent;
     LineEditor editor(keys_, silent);
     editor.setTranscript([this](std::string_view text) { screen_.writeText(text); });

@@ -63,6 +63,8 @@ class Console {
   std::string_view readLine();
 
  private:
+  // Line entry key by key; kept apart from the short way, so that it stays short.
+  [[gnu::noinline]] std::string_view editLine();
   std::string_view readPlainLine();
 
   Screen screen_;

@@ -688,17 +688,12 @@ namespace {
 // Whether a number, a blank before one, or an item separator can start with the character.
 // Any other first character is read past by no number: the first item reads as 0 and that
 // character stands where its terminator should.
-bool beginsItem(unsigned char c) {
-  switch (c) {
-    case '+': case '-': case '.': case '&': case ',':
-    case 'E': case 'e': case 'D': case 'd':
-    case '!': case '#': case '%':
-    case ' ': case '\t': case '\n': case '\r':
-      return true;
-    default:
-      return isDecimalDigit(c);
-  }
-}
+constexpr auto kBeginsItem = [] {
+  std::array<bool, 256> begins{};
+  for (char c : std::string_view("0123456789+-.&,EeDd!#% \t\n\r"))
+    begins[static_cast<unsigned char>(c)] = true;
+  return begins;
+}();
 
 [[gnu::noinline]] bool convertItems(std::string_view line, std::span<Single> values) {
   const std::size_t count = values.size();
@@ -731,7 +726,7 @@ bool beginsItem(unsigned char c) {
 
 bool convertAnswer(std::string_view line, std::span<Single> values) {
   // Refused at once, as the full reading would: a letter, say, where the answer begins.
-  if (!line.empty() && !beginsItem(static_cast<unsigned char>(line.front()))) return false;
+  if (!line.empty() && !kBeginsItem[static_cast<unsigned char>(line.front())]) return false;
   return convertItems(line, values);
 }
 
