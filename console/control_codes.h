@@ -47,7 +47,7 @@ inline std::size_t runFrom(std::string_view text, std::size_t start) {
 
 }  // namespace control_code_detail
 
-inline std::size_t plainRunLength(std::string_view text) {
+[[gnu::always_inline]] inline std::size_t plainRunLength(std::string_view text) {
   using namespace control_code_detail;
   const std::size_t size = text.size();
   const char* codes = text.data();

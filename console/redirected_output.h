@@ -28,16 +28,14 @@ class RedirectedOutput {
   }
   // The same as writeChar for each character, with each run of codes 32 and above sent
   // as one block.
-  void writeText(std::string_view text) {
-    const std::size_t run = plainRunLength(text);
-    if (run != text.size()) {
-      writeMixedText(text);
+  [[gnu::always_inline]] void writeText(std::string_view text) {
+    if (!text.empty() && text.size() <= 16 && plainRunLength(text) == text.size() &&
+        output_.putShort(text)) {
+      lineEndShown_ = false;
+      column_ += static_cast<int>(text.size());
       return;
     }
-    if (run == 0) return;
-    lineEndShown_ = false;
-    output_.put(text);
-    column_ += static_cast<int>(run);
+    writeAnyText(text);
   }
   // Text written straight to the output (reports, the key prompt, "*Break*").
   void writeStraight(std::string_view text);
@@ -50,7 +48,8 @@ class RedirectedOutput {
  private:
   // Kept out of the short ways, so that those stay short.
   [[gnu::noinline]] void writeOtherChar(std::uint8_t code);
-  [[gnu::noinline]] void writeMixedText(std::string_view text);
+  [[gnu::noinline]] void writeAnyText(std::string_view text);
+  void writeMixedText(std::string_view text);
 
   ByteOutput& output_;
   int column_ = 1;  // the output column, 1-based

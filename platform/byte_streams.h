@@ -48,14 +48,31 @@ class ByteOutput {
   virtual void flush() = 0;
 
   // The same as write. Bytes that fit into the room a buffered stream lends are copied
-  // there on the spot, with no call: the dialogue writes a great many short texts.
+  // there on the spot: the dialogue writes a great many short texts.
   [[gnu::always_inline]] void put(std::string_view bytes) {
-    if (bytes.size() > static_cast<std::size_t>(roomEnd_ - room_)) {
-      write(bytes);
-      return;
+    if (!putShort(bytes)) putLong(bytes);
+  }
+  // Puts up to 16 bytes that fit into the room lent, with no call at all; false, with
+  // nothing written, for more bytes or too little room.
+  [[gnu::always_inline]] bool putShort(std::string_view bytes) {
+    const char* from = bytes.data();
+    const std::size_t size = bytes.size();
+    if (size > 16 || size > static_cast<std::size_t>(roomEnd_ - room_)) return false;
+    // Two overlapping moves of a size at hand cover every size.
+    char* to = room_;
+    if (size >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size > 0) {
+      to[0] = from[0];
+      to[size / 2] = from[size / 2];
+      to[size - 1] = from[size - 1];
     }
-    copyShort(room_, bytes);
-    room_ += bytes.size();
+    room_ += size;
+    return true;
   }
 
  protected:
@@ -68,23 +85,14 @@ class ByteOutput {
   char* room() const { return room_; }
 
  private:
-  // Copies of up to 16 bytes as two overlapping moves, longer ones by memcpy.
-  [[gnu::always_inline]] static void copyShort(char* to, std::string_view bytes) {
-    const char* from = bytes.data();
-    const std::size_t size = bytes.size();
-    if (size > 16) {
-      std::memcpy(to, from, size);
-    } else if (size >= 8) {
-      std::memcpy(to, from, 8);
-      std::memcpy(to + size - 8, from + size - 8, 8);
-    } else if (size >= 4) {
-      std::memcpy(to, from, 4);
-      std::memcpy(to + size - 4, from + size - 4, 4);
-    } else if (size > 0) {
-      to[0] = from[0];
-      to[size / 2] = from[size / 2];
-      to[size - 1] = from[size - 1];
+  // Longer bytes: into the room when they fit, else through write.
+  [[gnu::noinline]] void putLong(std::string_view bytes) {
+    if (bytes.size() > static_cast<std::size_t>(roomEnd_ - room_)) {
+      write(bytes);
+      return;
     }
+    std::memcpy(room_, bytes.data(), bytes.size());
+    room_ += bytes.size();
   }
 
   char* room_ = nullptr;
