@@ -32,7 +32,11 @@ constexpr int kDefaultRuns = 9;
 constexpr std::size_t kThroughputBytes = 10'000'000;
 constexpr std::size_t kMemoryBytes[] = {10'000, 1'000'000, 10'000'000, 100'000'000};
 constexpr double kThroughputGoal = 1.0;  // at least awk's MB/s
-constexpr double kMemoryGoal = 1.05;     // the peak at the largest input over the smallest
+// The peak at the largest input over the one at the smallest: a peak that grew with the
+// input would be many times larger at 100 MB, while pages touched or not from run to run
+// move a flat one by a few per cent.
+constexpr double kMemoryGoal = 1.1;
+constexpr int kMemoryRuns = 3;  // at each size, alternately; the median
 
 // The last line each program writes for the stream.
 constexpr std::string_view kCalculatorEnd =
@@ -81,7 +85,8 @@ class Stream {
 };
 
 struct Run {
-  double seconds = 0;
+  double seconds = 0;      // wall clock
+  double cpuSeconds = 0;   // user and system time of the program
   long peakKibibytes = 0;  // ru_maxrss
   int status = -1;
   std::string end;  // the last bytes written
@@ -158,6 +163,10 @@ Run runOnce(const std::vector<const char*>& arguments, Stream stream) {
   while (wait4(child, &status, 0, &usage) < 0)
     if (errno != EINTR) fail("wait4");
   result.seconds = secondsNow() - start;
+  const auto inSeconds = [](timeval time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+  };
+  result.cpuSeconds = inSeconds(usage.ru_utime) + inSeconds(usage.ru_stime);
   result.peakKibibytes = usage.ru_maxrss;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
@@ -230,32 +239,53 @@ int main(int argc, char** argv) {
   std::printf("awk on PATH: %s\n", awkVersion().c_str());
   std::printf("stream: %s of refused answers then the example's, %d alternating runs, medians\n\n",
               megabytes(lf.size()).c_str(), runs);
-  std::vector<double> ours;
-  std::vector<double> theirs;
-  std::vector<double> oursCr;
+  // MB of input per second of the wall clock, and per second of the program's own CPU time
+  // (which the other work on a shared machine disturbs less).
+  struct Rates {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    void add(double megabytes, const Run& run) {
+      wall.push_back(megabytes / run.seconds);
+      cpu.push_back(megabytes / run.cpuSeconds);
+    }
+  };
+  Rates ours;
+  Rates theirs;
+  Rates oursCr;
   const double size = static_cast<double>(lf.size()) / 1e6;
   for (int i = 0; i < runs; ++i) {
-    theirs.push_back(size / checked(awk, lf, kAwkEnd).seconds);
-    ours.push_back(size / checked(calculator, lf, kCalculatorEnd).seconds);
-    oursCr.push_back(size / checked(calculator, cr, kCalculatorEnd).seconds);
+    theirs.add(size, checked(awk, lf, kAwkEnd));
+    ours.add(size, checked(calculator, lf, kCalculatorEnd));
+    oursCr.add(size, checked(calculator, cr, kCalculatorEnd));
   }
-  const double ratio = median(ours) / median(theirs);
   std::printf("%-28s %10s %10s %8s %s\n", "throughput (MB of input/s)", "quentale", "awk", "ratio",
               "goal");
-  std::printf("%-28s %10.1f %10.1f %7.2fx  >= %.1fx  %s\n", "LF ends, the same bytes", median(ours),
-              median(theirs), ratio, kThroughputGoal, ratio >= kThroughputGoal ? "yes" : "no");
-  std::printf("%-28s %10.1f %10s\n\n", "CR ends (no goal)", median(oursCr), "-");
+  const auto row = [](const char* what, const std::vector<double>& mine,
+                      const std::vector<double>& anchor) {
+    const double ratio = median(mine) / median(anchor);
+    std::printf("%-28s %10.1f %10.1f %7.2fx  >= %.1fx  %s\n", what, median(mine), median(anchor),
+                ratio, kThroughputGoal, ratio >= kThroughputGoal ? "yes" : "no");
+  };
+  row("LF ends, wall clock", ours.wall, theirs.wall);
+  row("LF ends, CPU time", ours.cpu, theirs.cpu);
+  std::printf("%-28s %10.1f %10s\n", "CR ends, wall (no goal)", median(oursCr.wall), "-");
+  std::printf("%-28s %10.1f %10s\n\n", "CR ends, CPU (no goal)", median(oursCr.cpu), "-");
 
-  std::printf("%-28s %10s %10s\n", "peak memory (KiB), LF ends", "quentale", "awk");
-  std::vector<long> peaks;
+  std::printf("%-28s %10s %10s\n", "peak memory (KiB), medians", "quentale", "awk");
+  std::vector<double> peaks;
   for (std::size_t bytes : kMemoryBytes) {
     const Stream stream(bytes, '\n');
-    const long peak = checked(calculator, stream, kCalculatorEnd).peakKibibytes;
-    peaks.push_back(peak);
-    std::printf("%-28s %10ld %10ld\n", megabytes(bytes).c_str(), peak,
-                checked(awk, stream, kAwkEnd).peakKibibytes);
+    std::vector<double> mine;
+    std::vector<double> anchor;
+    for (int i = 0; i < kMemoryRuns; ++i) {
+      mine.push_back(
+          static_cast<double>(checked(calculator, stream, kCalculatorEnd).peakKibibytes));
+      anchor.push_back(static_cast<double>(checked(awk, stream, kAwkEnd).peakKibibytes));
+    }
+    peaks.push_back(median(mine));
+    std::printf("%-28s %10.0f %10.0f\n", megabytes(bytes).c_str(), median(mine), median(anchor));
   }
-  const double growth = static_cast<double>(peaks.back()) / static_cast<double>(peaks.front());
+  const double growth = peaks.back() / peaks.front();
   std::printf("%-28s %9.2fx %10s  <= %.2fx  %s\n", "largest over smallest", growth, "", kMemoryGoal,
               growth <= kMemoryGoal ? "yes" : "no");
   return 0;
