@@ -21,9 +21,6 @@ enum class ControlCode : std::uint8_t {
   CursorDown = 31,
 };
 
-// The length of the run of codes 32 and above that `text` starts with: text that no control
-// code interrupts, written as one block. Most texts hold none below 32, so the whole text is
-// looked at first, several codes at a time, and only one that holds some code by code.
 namespace control_code_detail {
 
 // A high bit where a code below 32 stands, for every code of the word at once (codes 128
@@ -47,6 +44,9 @@ inline std::size_t runFrom(std::string_view text, std::size_t start) {
 
 }  // namespace control_code_detail
 
+// The length of the run of codes 32 and above that `text` starts with: text that no control
+// code interrupts, written as one block. Most texts hold none below 32, so the whole text is
+// looked at first, several codes at a time, and only one that holds some code by code.
 [[gnu::always_inline]] inline std::size_t plainRunLength(std::string_view text) {
   using namespace control_code_detail;
   const std::size_t size = text.size();

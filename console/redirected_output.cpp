@@ -19,18 +19,6 @@ void RedirectedOutput::writeOtherChar(std::uint8_t code) {
 }
 
 void RedirectedOutput::writeAnyText(std::string_view text) {
-  const std::size_t run = plainRunLength(text);
-  if (run != text.size()) {
-    writeMixedText(text);
-    return;
-  }
-  if (run == 0) return;
-  lineEndShown_ = false;
-  output_.put(text);
-  column_ += static_cast<int>(run);
-}
-
-void RedirectedOutput::writeMixedText(std::string_view text) {
   while (!text.empty()) {
     const std::size_t run = plainRunLength(text);
     if (run == 0) {

@@ -49,7 +49,6 @@ class RedirectedOutput {
   // Kept out of the short ways, so that those stay short.
   [[gnu::noinline]] void writeOtherChar(std::uint8_t code);
   [[gnu::noinline]] void writeAnyText(std::string_view text);
-  void writeMixedText(std::string_view text);
 
   ByteOutput& output_;
   int column_ = 1;  // the output column, 1-based
