@@ -142,9 +142,10 @@ class FdOutput : public ByteOutput {
   void write(std::string_view bytes) override;
   void flush() override;
 
- private:
   // As much as a pipe holds: a stream of refused answers writes twelve times what it reads.
   static constexpr std::size_t kCapacity = 65536;
+
+ private:
   void send(const char* bytes, std::size_t size);
 
   int fd_;

@@ -126,22 +126,25 @@ TEST(FdOutput, SendsEveryWriteInOrderAroundItsBuffer) {
       output.write(bytes);
       sent += bytes;
     };
+    constexpr std::size_t kFull = FdOutput::kCapacity;
     put("a");
-    write(std::string(65534, 'b'));
+    write(std::string(kFull - 2, 'b'));
     put("c");  // fills the buffer to its last byte
     put("de");
     put(std::string(16, 'f'));
     put(std::string(17, 'g'));
-    write(std::string(70000, 'h'));  // longer than the buffer
+    write(std::string(kFull + 100, 'h'));  // longer than the buffer
     put("i");
-    write(std::string(65535, 'j'));  // passes its end
+    write(std::string(kFull - 1, 'j'));  // passes its end
     output.flush();
     put("k");
   }  // and what is left goes when the writer does
-  std::string received(sent.size() + 1, '\0');
   ASSERT_EQ(::lseek(::fileno(file), 0, SEEK_SET), 0);
-  received.resize(
-      static_cast<std::size_t>(::read(::fileno(file), received.data(), received.size())));
+  std::string received;
+  char bytes[4096];
+  ssize_t got;
+  while ((got = ::read(::fileno(file), bytes, sizeof bytes)) > 0)
+    received.append(bytes, static_cast<std::size_t>(got));
   std::fclose(file);
   EXPECT_EQ(received.size(), sent.size());
   EXPECT_TRUE(received == sent);
