@@ -683,19 +683,7 @@ Single readNumberByProducts(std::string_view line, std::size_t& position) {
   return readNumberFully(line, position, Road::Products);
 }
 
-namespace {
-
-// Whether a number, a blank before one, or an item separator can start with the character.
-// Any other first character is read past by no number: the first item reads as 0 and that
-// character stands where its terminator should.
-constexpr auto kBeginsItem = [] {
-  std::array<bool, 256> begins{};
-  for (char c : std::string_view("0123456789+-.&,EeDd!#% \t\n\r"))
-    begins[static_cast<unsigned char>(c)] = true;
-  return begins;
-}();
-
-[[gnu::noinline]] bool convertItems(std::string_view line, std::span<Single> values) {
+bool number_reader_detail::convertItems(std::string_view line, std::span<Single> values) {
   const std::size_t count = values.size();
   // The common line: one number for one target, with nothing around it.
   if (count == 1) {
@@ -720,14 +708,6 @@ constexpr auto kBeginsItem = [] {
   if (count == 0) skipBlanks();
   // After the last item only the end of the line may follow ("1,000" for one target).
   return position == line.size();
-}
-
-}  // namespace
-
-bool convertAnswer(std::string_view line, std::span<Single> values) {
-  // Refused at once, as the full reading would: a letter, say, where the answer begins.
-  if (!line.empty() && !kBeginsItem[static_cast<unsigned char>(line.front())]) return false;
-  return convertItems(line, values);
 }
 
 }  // namespace quentale
