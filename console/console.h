@@ -59,7 +59,8 @@ class Console {
   // One edited line. It is echoed on the screen while either stream is the console; with
   // both redirected nothing is echoed while it is typed, and the finished line is written
   // once through the character writer, so a transcript reads like the screen. On plain
-  // lines the terminal has shown it. The text stays valid until the next readLine.
+  // lines the terminal has shown it. The text stays valid until the next line or key is
+  // read.
   std::string_view readLine();
 
  private:
