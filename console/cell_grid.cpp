@@ -1,6 +1,7 @@
 // Putting characters into the cells, line ends and scrolling, and the cursor's steps.
 #include "console/cell_grid.h"
 
+#include <algorithm>
 #include <string>
 
 namespace quentale {
@@ -61,6 +62,19 @@ void CellGrid::put(std::uint8_t code) {
   if (pastLineEnd()) lineEnd();
   at(cursor_.row, cursor_.column) = Cell{code, attribute_};
   ++cursor_.column;
+}
+
+void CellGrid::putRun(std::string_view codes) {
+  while (!codes.empty()) {
+    if (pastLineEnd()) lineEnd();
+    const std::size_t room = static_cast<std::size_t>(geometry_.width - cursor_.column + 1);
+    const std::size_t count = std::min(room, codes.size());
+    Cell* cell = &at(cursor_.row, cursor_.column);
+    for (std::size_t i = 0; i < count; ++i)
+      cell[i] = Cell{static_cast<std::uint8_t>(codes[i]), attribute_};
+    cursor_.column += static_cast<int>(count);
+    codes.remove_prefix(count);
+  }
 }
 
 void CellGrid::stepRight() {

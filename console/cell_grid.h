@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "console/screen_position.h"
@@ -39,6 +40,8 @@ class CellGrid {
 
   // The code at the cursor in the current attribute; the cursor advances.
   void put(std::uint8_t code);
+  // The same as put for each code in turn, each row's share copied as one block.
+  void putRun(std::string_view codes);
   void lineEnd();
   void scrollTextArea();
   void fillRow(int row);

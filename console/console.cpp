@@ -11,29 +11,43 @@ std::optional<Key> ScreenFlushingKeys::readKey() {
   return keys_.readKey();
 }
 
-std::string Console::readLine() {
+std::string_view Console::readLine() {
+  // With both streams redirected, a line whose every key would just be stored is the same
+  // line whether it is edited key by key or taken whole; taking it whole is what keeps a
+  // long stream of answers quick.
+  if (inputRedirected_ && outputRedirected_) {
+    if (std::optional<std::string_view> stored = keys_.takeStoredLine()) {
+      screen_.writeText(*stored);
+      return *stored;
+    }
+  }
+  return editLine();
+}
+
+std::string_view Console::editLine() {
   if (plainLines_) return readPlainLine();
   if (inputRedirected_ && outputRedirected()) {
     SilentLineView silent;
     LineEditor editor(keys_, silent);
     editor.setTranscript([this](std::string_view text) { screen_.writeText(text); });
-    return editor.readLine();
+    line_ = editor.readLine();
+    return line_;
   }
   LineEditor editor(keys_, screen_);
-  std::string line = editor.readLine();
+  line_ = editor.readLine();
   // The dialogue's text goes to the output, the echo to the keyboard's screen: without a
   // row of its own, each answer would stand right after the one before.
   if (!inputRedirected_ && outputRedirected()) screen_.endEchoedLine();
-  return line;
+  return line_;
 }
 
-std::string Console::readPlainLine() {
+std::string_view Console::readPlainLine() {
   SilentLineView silent;
   LineEditor editor(keys_, silent);
   try {
-    std::string line = editor.readLine();
+    line_ = editor.readLine();
     screen_.lineEndShown();
-    return line;
+    return line_;
   } catch (const BreakRequest&) {
     // The terminal dropped the line being typed; what follows stands on a line of its own.
     screen_.writeStraight("\r\n");

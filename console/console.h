@@ -17,6 +17,7 @@ class ScreenFlushingKeys : public KeySource {
   bool keyWaiting() override { return keys_.keyWaiting(); }
   std::optional<Key> readKey() override;
   void discardTypeAhead() override { keys_.discardTypeAhead(); }
+  std::optional<std::string_view> takeStoredLine() override { return keys_.takeStoredLine(); }
 
  private:
   KeySource& keys_;
@@ -58,11 +59,14 @@ class Console {
   // One edited line. It is echoed on the screen while either stream is the console; with
   // both redirected nothing is echoed while it is typed, and the finished line is written
   // once through the character writer, so a transcript reads like the screen. On plain
-  // lines the terminal has shown it.
-  std::string readLine();
+  // lines the terminal has shown it. The text stays valid until the next line or key is
+  // read.
+  std::string_view readLine();
 
  private:
-  std::string readPlainLine();
+  // Line entry key by key; kept apart from the short way, so that it stays short.
+  [[gnu::noinline]] std::string_view editLine();
+  std::string_view readPlainLine();
 
   Screen screen_;
   ScreenFlushingKeys keys_;
@@ -70,6 +74,7 @@ class Console {
   bool inputRedirected_;
   bool outputRedirected_;
   bool plainLines_ = false;
+  std::string line_;  // the last line read through line entry
 };
 
 }  // namespace quentale

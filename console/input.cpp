@@ -28,10 +28,11 @@ void inputValues(Console& console, std::string_view prompt, bool suppressQuestio
   const std::span<Single> values = manyHeld.empty()
                                       ? std::span<Single>(held).first(targets.size())
                                       : std::span<Single>(manyHeld);
+  const std::string_view redoFromStart = lookupMessage(message::kRedoFromStart);
   for (;;) {
-    screen.writeText(prompt);
+    if (!prompt.empty()) screen.writeText(prompt);
     if (!suppressQuestionMark) screen.writeText("? ");
-    std::string line = console.readLine();
+    const std::string_view line = console.readLine();
     if (!stayOnLine) screen.writeChar(ControlCode::CarriageReturn);
 
     bool accepted = false;
@@ -50,7 +51,7 @@ void inputValues(Console& console, std::string_view prompt, bool suppressQuestio
       screen.writeText(lookupMessage(refusal));
     }
     screen.writeChar(ControlCode::CarriageReturn);
-    screen.writeText(lookupMessage(message::kRedoFromStart));
+    screen.writeText(redoFromStart);
     screen.writeChar(ControlCode::CarriageReturn);
   }
 }

@@ -683,6 +683,20 @@ Single readNumberByProducts(std::string_view line, std::size_t& position) {
   return readNumberFully(line, position, Road::Products);
 }
 
+namespace {
+
+// The first characters of a line that a number, a blank before one, or an item separator
+// can begin with. After any other the first item reads as 0 and that character stands
+// where its terminator should: the line is refused.
+constexpr auto kBeginsItem = [] {
+  std::array<bool, 256> begins{};
+  for (char c : std::string_view("0123456789+-.&,EeDd!#% \t\n\r"))
+    begins[static_cast<unsigned char>(c)] = true;
+  return begins;
+}();
+
+}  // namespace
+
 bool convertAnswer(std::string_view line, std::span<Single> values) {
   const std::size_t count = values.size();
   // The common line: one number for one target, with nothing around it.
@@ -690,6 +704,8 @@ bool convertAnswer(std::string_view line, std::span<Single> values) {
     std::size_t end = 0;
     if (readCommonDecimal(line, end, values[0])) return end == line.size();
   }
+  // Refused at once, as the full reading would: a letter, say, where the answer begins.
+  if (!line.empty() && !kBeginsItem[static_cast<unsigned char>(line[0])]) return false;
   std::size_t position = 0;
   auto skipBlanks = [&] {
     while (position < line.size() && isItemBlank(static_cast<unsigned char>(line[position])))

@@ -1,7 +1,10 @@
 // Keys read from redirected standard input, one byte each, CR LF and lone LF as Enter.
 #include "console/redirected_keys.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "console/line_entry.h"
 
 namespace quentale {
 namespace {
@@ -46,6 +49,23 @@ std::optional<Key> RedirectedKeys::readKey() {
     if (*byte == kLineFeed && followsCarriageReturn) continue;
     return keyForByte(*byte);
   }
+}
+
+std::optional<std::string_view> RedirectedKeys::takeStoredLine() {
+  if (held_) return std::nullopt;
+  const std::span<const std::uint8_t> bytes = input_.heldBytes();
+  // The line feed of a CR LF that began in the last read.
+  const std::size_t start = afterCarriageReturn_ && !bytes.empty() && bytes[0] == kLineFeed;
+  const std::size_t limit = std::min(bytes.size(), start + kMaxLineLength + 1);
+  for (std::size_t end = start; end < limit; ++end) {
+    const std::uint8_t byte = bytes[end];
+    if (byte >= 32) continue;
+    if (byte != kCarriageReturn && byte != kLineFeed) return std::nullopt;
+    input_.takeHeld(end + 1);
+    afterCarriageReturn_ = byte == kCarriageReturn;
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, end - start);
+  }
+  return std::nullopt;
 }
 
 void RedirectedKeys::discardTypeAhead() {

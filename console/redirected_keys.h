@@ -21,6 +21,9 @@ class RedirectedKeys : public KeySource {
   bool keyWaiting() override;
   std::optional<Key> readKey() override;
   void discardTypeAhead() override;
+  // A line of bytes 32 to 255 (each the key of its own code, which line entry stores), at
+  // most the longest line, already held by the input and ended by a CR or LF there.
+  std::optional<std::string_view> takeStoredLine() override;
 
  private:
   ByteInput& input_;

@@ -1,17 +1,8 @@
 // The dialogue's bytes on redirected standard output.
 #include "console/redirected_output.h"
 
-#include <utility>
-
-#include "console/control_codes.h"
-
 namespace quentale {
 namespace {
-
-bool isLineEnd(std::uint8_t code) {
-  return code == static_cast<std::uint8_t>(ControlCode::LineFeed) ||
-         code == static_cast<std::uint8_t>(ControlCode::CarriageReturn);
-}
 
 // Line feed, home, form feed and carriage return each start the line again.
 bool startsLine(std::uint8_t code) {
@@ -21,18 +12,30 @@ bool startsLine(std::uint8_t code) {
 
 }  // namespace
 
-void RedirectedOutput::writeChar(std::uint8_t code) {
-  if (std::exchange(lineEndShown_, false) && isLineEnd(code)) return;
-  if (isLineEnd(code))
-    output_.write("\r\n");
-  else
-    output_.write(std::string_view(reinterpret_cast<const char*>(&code), 1));
+void RedirectedOutput::writeOtherChar(std::uint8_t code) {
+  lineEndShown_ = false;
+  output_.put(std::string_view(reinterpret_cast<const char*>(&code), 1));
   column_ = startsLine(code) ? 1 : column_ + 1;
+}
+
+void RedirectedOutput::writeAnyText(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t run = plainRunLength(text);
+    if (run == 0) {
+      writeChar(static_cast<std::uint8_t>(text.front()));
+      text.remove_prefix(1);
+      continue;
+    }
+    lineEndShown_ = false;
+    output_.put(text.substr(0, run));
+    column_ += static_cast<int>(run);
+    text.remove_prefix(run);
+  }
 }
 
 void RedirectedOutput::writeStraight(std::string_view text) {
   lineEndShown_ = false;
-  output_.write(text);
+  output_.put(text);
 }
 
 void RedirectedOutput::lineEndShown() {

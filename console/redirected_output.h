@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
+#include "console/control_codes.h"
 #include "platform/byte_streams.h"
 
 namespace quentale {
@@ -14,7 +16,27 @@ class RedirectedOutput {
  public:
   explicit RedirectedOutput(ByteOutput& output) : output_(output) {}
 
-  void writeChar(std::uint8_t code);
+  // A dialogue writes line ends and short texts above all: those take the shortest way.
+  void writeChar(std::uint8_t code) {
+    if (code == static_cast<std::uint8_t>(ControlCode::CarriageReturn) ||
+        code == static_cast<std::uint8_t>(ControlCode::LineFeed)) {
+      if (!std::exchange(lineEndShown_, false)) output_.put("\r\n");
+      column_ = 1;
+      return;
+    }
+    writeOtherChar(code);
+  }
+  // The same as writeChar for each character, with each run of codes 32 and above sent
+  // as one block.
+  [[gnu::always_inline]] void writeText(std::string_view text) {
+    if (!text.empty() && text.size() <= 16 && plainRunLength(text) == text.size() &&
+        output_.putShort(text)) {
+      lineEndShown_ = false;
+      column_ += static_cast<int>(text.size());
+      return;
+    }
+    writeAnyText(text);
+  }
   // Text written straight to the output (reports, the key prompt, "*Break*").
   void writeStraight(std::string_view text);
   // The output has already been given the line end of an answer (the terminal that shows
@@ -24,6 +46,10 @@ class RedirectedOutput {
   int columnsUsed() const { return column_ - 1; }
 
  private:
+  // Kept out of the short ways, so that those stay short.
+  [[gnu::noinline]] void writeOtherChar(std::uint8_t code);
+  [[gnu::noinline]] void writeAnyText(std::string_view text);
+
   ByteOutput& output_;
   int column_ = 1;  // the output column, 1-based
   bool lineEndShown_ = false;

@@ -72,11 +72,7 @@ void Screen::toggleFunctionKeyRow() {
   drawFunctionKeyRow();
 }
 
-void Screen::writeChar(std::uint8_t code) {
-  if (redirected_) {
-    redirected_->writeChar(code);
-    return;
-  }
+void Screen::writeCharOnScreen(std::uint8_t code) {
   startOnFirstUse();
   actOn(static_cast<ControlCode>(code));
 }
@@ -117,8 +113,19 @@ void Screen::actOn(ControlCode code) {
   grid_.put(static_cast<std::uint8_t>(code));
 }
 
-void Screen::writeText(std::string_view text) {
-  for (char c : text) writeChar(static_cast<std::uint8_t>(c));
+// Runs of codes 32 and above go into their cells as blocks; control codes act one by one.
+void Screen::writeTextOnScreen(std::string_view text) {
+  startOnFirstUse();
+  while (!text.empty()) {
+    const std::size_t run = plainRunLength(text);
+    if (run == 0) {
+      actOn(static_cast<ControlCode>(static_cast<std::uint8_t>(text.front())));
+      text.remove_prefix(1);
+      continue;
+    }
+    grid_.putRun(text.substr(0, run));
+    text.remove_prefix(run);
+  }
 }
 
 int Screen::cursorColumn() const {

@@ -33,9 +33,19 @@ class Screen : public LineView {
   void setColors(std::initializer_list<std::optional<int>> arguments);
   void clearScreen();
 
-  void writeChar(std::uint8_t code);
+  void writeChar(std::uint8_t code) {
+    if (redirected_)
+      redirected_->writeChar(code);
+    else
+      writeCharOnScreen(code);
+  }
   void writeChar(ControlCode code) { writeChar(static_cast<std::uint8_t>(code)); }
-  void writeText(std::string_view text);
+  void writeText(std::string_view text) {
+    if (redirected_)
+      redirected_->writeText(text);
+    else
+      writeTextOnScreen(text);
+  }
   // Columns already used on the current line (0 to 80; the output column while redirected).
   int cursorColumn() const;
   int lineWidth() const { return grid_.width(); }
@@ -85,6 +95,8 @@ class Screen : public LineView {
   enum class Use { NotStarted, Started, HandedBack };
 
   void startOnFirstUse();
+  void writeCharOnScreen(std::uint8_t code);
+  void writeTextOnScreen(std::string_view text);
   void actOn(ControlCode code);
   bool shown() const { return display_ && use_ == Use::Started; }
 

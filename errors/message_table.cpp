@@ -1,4 +1,4 @@
-// The message table. The pairs are searched by exact number; their order means nothing.
+// The message table, in order of message number, searched by halving.
 #include "errors/message_table.h"
 
 #include <algorithm>
@@ -87,13 +87,19 @@ constexpr std::array kMessages = {
     Entry{0x9AFF, "\r\nrun-time error "},
 };
 
+constexpr bool byNumber(const Entry& entry, std::uint16_t number) {
+  return entry.first < number;
+}
+static_assert(std::is_sorted(kMessages.begin(), kMessages.end(),
+                             [](const Entry& a, const Entry& b) { return a.first < b.first; }));
+
 }  // namespace
 
 std::string_view lookupMessage(std::uint16_t number) {
   if (number >= 1 && number <= 255) number = static_cast<std::uint16_t>(0x1000 + number);
-  auto found = std::find_if(kMessages.begin(), kMessages.end(),
-                            [number](const Entry& entry) { return entry.first == number; });
-  if (found == kMessages.end()) return lookupMessage(message::kUnprintableError);
+  auto found = std::lower_bound(kMessages.begin(), kMessages.end(), number, byNumber);
+  if (found == kMessages.end() || found->first != number)
+    return lookupMessage(message::kUnprintableError);
   return found->second;
 }
 

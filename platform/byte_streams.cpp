@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace quentale {
 namespace {
@@ -26,7 +27,7 @@ bool notReadyYet(int error) {
 }  // namespace
 
 bool FdInput::fill(bool block) {
-  if (next_ < size_) return true;
+  if (!heldBytes().empty()) return true;
   if (ended_) return false;
   if (!block) {
     pollfd descriptor{fd_, POLLIN, 0};
@@ -38,8 +39,7 @@ bool FdInput::fill(bool block) {
   for (;;) {
     ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
     if (got > 0) {
-      next_ = 0;
-      size_ = static_cast<std::size_t>(got);
+      showHeld(buffer_, buffer_ + got);
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -59,17 +59,27 @@ bool FdInput::byteWaiting() {
 
 std::optional<std::uint8_t> FdInput::readByte() {
   if (!fill(true)) return std::nullopt;
-  return buffer_[next_++];
+  const std::uint8_t byte = heldBytes().front();
+  takeHeld(1);
+  return byte;
 }
 
 void FdInput::discardWaiting() {
-  while (fill(false)) next_ = size_;
+  while (fill(false)) takeHeld(heldBytes().size());
 }
 
 void FdOutput::write(std::string_view bytes) {
   if (failed_) return;
-  pending_.append(bytes);
-  if (pending_.size() >= 4096) flush();
+  char* const end = buffer_ + kCapacity;
+  if (bytes.size() > static_cast<std::size_t>(end - room())) {
+    flush();
+    if (bytes.size() >= kCapacity) {
+      send(bytes.data(), bytes.size());
+      return;
+    }
+  }
+  std::memcpy(room(), bytes.data(), bytes.size());
+  lendRoom(room() + bytes.size(), end);
 }
 
 FdOutput::~FdOutput() {
@@ -80,9 +90,17 @@ FdOutput::~FdOutput() {
 }
 
 void FdOutput::flush() {
+  const std::size_t size = static_cast<std::size_t>(room() - buffer_);
+  lendRoom(buffer_, failed_ ? buffer_ : buffer_ + kCapacity);
+  send(buffer_, size);
+}
+
+// After a failure nothing more is sent, and no room is lent: every later write comes here
+// and is dropped.
+void FdOutput::send(const char* bytes, std::size_t size) {
   std::size_t sent = 0;
-  while (!failed_ && sent < pending_.size()) {
-    ssize_t put = ::write(fd_, pending_.data() + sent, pending_.size() - sent);
+  while (!failed_ && sent < size) {
+    ssize_t put = ::write(fd_, bytes + sent, size - sent);
     if (put > 0) {
       sent += static_cast<std::size_t>(put);
       continue;
@@ -91,10 +109,9 @@ void FdOutput::flush() {
     if (put < 0 && notReadyYet(errno) && waitUntilReady(fd_, POLLOUT)) continue;
     int error = put < 0 ? errno : EIO;  // a write that takes nothing will never take it
     failed_ = true;
-    pending_.clear();
+    lendRoom(buffer_, buffer_);
     throw OutputFailure(error);
   }
-  pending_.clear();
 }
 
 bool isRedirected(int fd) {

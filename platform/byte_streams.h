@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,24 @@ class ByteInput {
   virtual std::optional<std::uint8_t> readByte() = 0;
   // Drops the bytes that can be read without blocking.
   virtual void discardWaiting() = 0;
+
+  // The bytes already read in and not yet taken, found without waiting and without reading
+  // more; they stay where they are until the next read. A reader may look through them and
+  // take a run at once. A stream that holds none shows none.
+  std::span<const std::uint8_t> heldBytes() const { return {held_, heldEnd_}; }
+  // Takes the first `count` of the held bytes, as that many readByte calls would.
+  void takeHeld(std::size_t count) { held_ += count; }
+
+ protected:
+  // A buffered stream shows what it holds, and shows it again whenever that changes.
+  void showHeld(const std::uint8_t* begin, const std::uint8_t* end) {
+    held_ = begin;
+    heldEnd_ = end;
+  }
+
+ private:
+  const std::uint8_t* held_ = nullptr;
+  const std::uint8_t* heldEnd_ = nullptr;
 };
 
 class ByteOutput {
@@ -26,12 +46,65 @@ class ByteOutput {
   virtual ~ByteOutput() = default;
   virtual void write(std::string_view bytes) = 0;
   virtual void flush() = 0;
+
+  // The same as write. Bytes that fit into the room a buffered stream lends are copied
+  // there on the spot: the dialogue writes a great many short texts.
+  [[gnu::always_inline]] void put(std::string_view bytes) {
+    if (!putShort(bytes)) putLong(bytes);
+  }
+  // Puts up to 16 bytes that fit into the room lent, with no call at all; false, with
+  // nothing written, for more bytes or too little room.
+  [[gnu::always_inline]] bool putShort(std::string_view bytes) {
+    const char* from = bytes.data();
+    const std::size_t size = bytes.size();
+    if (size > 16 || size > static_cast<std::size_t>(roomEnd_ - room_)) return false;
+    // Two overlapping moves of a size at hand cover every size.
+    char* to = room_;
+    if (size >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + size - 4, from + size - 4, 4);
+    } else if (size > 0) {
+      to[0] = from[0];
+      to[size / 2] = from[size / 2];
+      to[size - 1] = from[size - 1];
+    }
+    room_ += size;
+    return true;
+  }
+
+ protected:
+  // Where put may copy to: from `begin` up to `end`. A buffered stream lends the free part
+  // of its buffer and takes it back (lends none) whenever it sends or drops what it holds.
+  void lendRoom(char* begin, char* end) {
+    room_ = begin;
+    roomEnd_ = end;
+  }
+  char* room() const { return room_; }
+
+ private:
+  // Longer bytes: into the room when they fit, else through write.
+  [[gnu::noinline]] void putLong(std::string_view bytes) {
+    if (bytes.size() > static_cast<std::size_t>(roomEnd_ - room_)) {
+      write(bytes);
+      return;
+    }
+    std::memcpy(room_, bytes.data(), bytes.size());
+    room_ += bytes.size();
+  }
+
+  char* room_ = nullptr;
+  char* roomEnd_ = nullptr;
 };
 
-// A file descriptor read through a buffer.
+// A file descriptor read through a buffer; the bytes held are those not yet taken.
 class FdInput : public ByteInput {
  public:
   explicit FdInput(int fd) : fd_(fd) {}
+  FdInput(const FdInput&) = delete;
+  FdInput& operator=(const FdInput&) = delete;
   bool byteWaiting() override;
   std::optional<std::uint8_t> readByte() override;
   void discardWaiting() override;
@@ -40,9 +113,8 @@ class FdInput : public ByteInput {
   bool fill(bool block);
   int fd_;
   bool ended_ = false;
-  std::size_t next_ = 0;
-  std::size_t size_ = 0;
-  unsigned char buffer_[4096];
+  // As much as a pipe holds, so that a stream of answers costs few reads.
+  std::uint8_t buffer_[65536];
 };
 
 // Thrown at the first write to a descriptor that fails for good: a full disk, a reader
@@ -57,37 +129,51 @@ class OutputFailure {
   int error_;
 };
 
-// A file descriptor written through a buffer. A descriptor that is not ready yet (one
-// handed over with O_NONBLOCK) is waited for. The first write that fails for good throws
-// OutputFailure; whatever is written after it is dropped.
+// A file descriptor written through a buffer, sent when it is full and at each flush. A
+// descriptor that is not ready yet (one handed over with O_NONBLOCK) is waited for. The
+// first write that fails for good throws OutputFailure; whatever is written after it is
+// dropped.
 class FdOutput : public ByteOutput {
  public:
-  explicit FdOutput(int fd) : fd_(fd) {}
+  explicit FdOutput(int fd) : fd_(fd) { lendRoom(buffer_, buffer_ + kCapacity); }
   // Flushes; a failure this late has no one left to tell (the program flushes before it
   // ends, so nothing is pending here on its ways out).
   ~FdOutput() override;
   void write(std::string_view bytes) override;
   void flush() override;
 
+  // As much as a pipe holds: a stream of refused answers writes twelve times what it reads.
+  static constexpr std::size_t kCapacity = 65536;
+
  private:
+  void send(const char* bytes, std::size_t size);
+
   int fd_;
   bool failed_ = false;
-  std::string pending_;
+  // What is held runs from the start of the buffer to the room lent.
+  char buffer_[kCapacity];
 };
 
+// All of its bytes are held from the start.
 class MemoryInput : public ByteInput {
  public:
-  explicit MemoryInput(std::string bytes) : bytes_(std::move(bytes)) {}
-  bool byteWaiting() override { return next_ < bytes_.size(); }
-  std::optional<std::uint8_t> readByte() override {
-    if (next_ >= bytes_.size()) return std::nullopt;
-    return static_cast<std::uint8_t>(bytes_[next_++]);
+  explicit MemoryInput(std::string bytes) : bytes_(std::move(bytes)) {
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes_.data());
+    showHeld(begin, begin + bytes_.size());
   }
-  void discardWaiting() override { next_ = bytes_.size(); }
+  MemoryInput(const MemoryInput&) = delete;
+  MemoryInput& operator=(const MemoryInput&) = delete;
+  bool byteWaiting() override { return !heldBytes().empty(); }
+  std::optional<std::uint8_t> readByte() override {
+    if (heldBytes().empty()) return std::nullopt;
+    const std::uint8_t byte = heldBytes().front();
+    takeHeld(1);
+    return byte;
+  }
+  void discardWaiting() override { takeHeld(heldBytes().size()); }
 
  private:
   std::string bytes_;
-  std::size_t next_ = 0;
 };
 
 class MemoryOutput : public ByteOutput {

@@ -18,7 +18,7 @@ constexpr int kError = 2;
 }  // namespace
 
 bool FdInput::fill(bool block) {
-  if (next_ < size_) return true;
+  if (!heldBytes().empty()) return true;
   if (ended_) return false;
   if (fd_ != kInput) {
     ended_ = true;
@@ -28,9 +28,8 @@ bool FdInput::fill(bool block) {
   // What does not fit stays in the page's queue for the next fill.
   std::string bytes = page::takeKeys(sizeof buffer_).bytes;
   std::memcpy(buffer_, bytes.data(), bytes.size());
-  next_ = 0;
-  size_ = bytes.size();
-  return size_ > 0;
+  showHeld(buffer_, buffer_ + bytes.size());
+  return !bytes.empty();
 }
 
 bool FdInput::byteWaiting() {
@@ -39,17 +38,27 @@ bool FdInput::byteWaiting() {
 
 std::optional<std::uint8_t> FdInput::readByte() {
   if (!fill(true)) return std::nullopt;
-  return buffer_[next_++];
+  const std::uint8_t byte = heldBytes().front();
+  takeHeld(1);
+  return byte;
 }
 
 void FdInput::discardWaiting() {
-  while (fill(false)) next_ = size_;
+  while (fill(false)) takeHeld(heldBytes().size());
 }
 
 void FdOutput::write(std::string_view bytes) {
   if (failed_) return;
-  pending_.append(bytes);
-  if (pending_.size() >= 4096) flush();
+  char* const end = buffer_ + kCapacity;
+  if (bytes.size() > static_cast<std::size_t>(end - room())) {
+    flush();
+    if (bytes.size() >= kCapacity) {
+      send(bytes.data(), bytes.size());
+      return;
+    }
+  }
+  std::memcpy(room(), bytes.data(), bytes.size());
+  lendRoom(room() + bytes.size(), end);
 }
 
 FdOutput::~FdOutput() {
@@ -60,17 +69,24 @@ FdOutput::~FdOutput() {
 }
 
 void FdOutput::flush() {
-  if (failed_ || pending_.empty()) return;
+  const std::size_t size = static_cast<std::size_t>(room() - buffer_);
+  lendRoom(buffer_, failed_ ? buffer_ : buffer_ + kCapacity);
+  send(buffer_, size);
+}
+
+// Standard output goes to the terminal, standard error to the console; any other
+// descriptor fails, and after that nothing more is sent and no room is lent.
+void FdOutput::send(const char* bytes, std::size_t size) {
+  if (failed_ || size == 0) return;
   if (fd_ == kOutput) {
-    page::write(pending_);
+    page::write({bytes, size});
   } else if (fd_ == kError) {
-    page::error(pending_);
+    page::error({bytes, size});
   } else {
     failed_ = true;
-    pending_.clear();
+    lendRoom(buffer_, buffer_);
     throw OutputFailure(EBADF);
   }
-  pending_.clear();
 }
 
 // Standard input and output are the page's terminal.

@@ -458,5 +458,31 @@ TEST_F(NumberReader, PlainAnswersMatchTheirExponentForms) {
   }
 }
 
+// Whatever a line starts with, it is read as the full scan reads it: blanks skipped, one
+// number by the products, blanks skipped, then nothing more. A line whose first character
+// no number can begin with is refused without the scan, and must come out the same.
+TEST_F(NumberReader, EveryFirstCharacterReadsAsTheFullScanReadsIt) {
+  const auto byFullScan = [](std::string_view line) {
+    const auto skipBlanks = [&line](std::size_t& at) {
+      while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\n')) ++at;
+    };
+    std::size_t at = 0;
+    skipBlanks(at);
+    const Reading reading = readingOf(readNumberByProducts, line.substr(at));
+    if (reading.code != 0) return error(reading.code, {});
+    at += reading.end;
+    skipBlanks(at);
+    return at == line.size() ? valueBits(reading.bits) : refused();
+  };
+  for (int first = 0; first < 256; ++first) {
+    for (const char* tail : {"", "5", " 5", "E5", "1E400", "%", ",1", "x"}) {
+      const std::string line = std::string(1, static_cast<char>(first)) + tail;
+      Outcome outcome = outcomeOf(line);
+      outcome.site = {};  // the full scan here does not keep the site
+      ASSERT_EQ(outcome, byFullScan(line)) << "first code " << first << ", then \"" << tail << '"';
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quentale

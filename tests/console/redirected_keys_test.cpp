@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/code_sites.h"
+#include "console/console.h"
 #include "console/line_entry.h"
 #include "console/line_view.h"
 #include "errors/run_time_error.h"
@@ -123,6 +126,124 @@ TEST(RedirectedKeys, AZeroByteIsStoredAs254AndCtrlCBreaks) {
   LineEditor editor(keys, view);
   EXPECT_THROW(editor.readLine(), BreakRequest);
   EXPECT_EQ(editor.line().contents(), "1\xfe\xfd");
+}
+
+// A line is taken whole only when every key of it would be stored and its line end is
+// already held; otherwise nothing is taken and the keys come one by one.
+TEST(RedirectedKeys, AWholeStoredLineIsTakenAtOnce) {
+  struct Case {
+    const char* shows;
+    std::string bytes;
+    std::optional<std::string_view> taken;
+    std::optional<Key> next;  // the key read after it
+  };
+  const std::string longest(kMaxLineLength, '7');
+  const Case cases[] = {
+      {"up to a CR", "abc\rd", "abc", ch('d')},
+      {"up to a lone LF", "abc\nd", "abc", ch('d')},
+      {"the LF of its CR LF goes with it", "abc\r\nd", "abc", ch('d')},
+      {"an empty line", "\rd", "", ch('d')},
+      {"codes 32 to 255", "\x7f\xfd\xfe\xff \r", "\x7f\xfd\xfe\xff ", std::nullopt},
+      {"the longest line", longest + "\r", longest, std::nullopt},
+      {"a line one longer", longest + "7\r", std::nullopt, ch('7')},
+      {"an editing key", "1\t2\r", std::nullopt, ch('1')},
+      {"a zero byte, stored as 254", std::string("1\0\r", 3), std::nullopt, ch('1')},
+      {"a line not ended yet", "12", std::nullopt, ch('1')},
+      {"nothing", "", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    MemoryInput input(c.bytes);
+    RedirectedKeys keys(input);
+    EXPECT_EQ(keys.takeStoredLine(), c.taken) << c.shows;
+    EXPECT_EQ(keys.readKey(), c.next) << c.shows;
+  }
+}
+
+// Input that holds at most `chunk` bytes at a time, as a descriptor read in small pieces
+// does (a chunk of 0 holds none, and every byte is read on its own).
+class ChunkedInput : public ByteInput {
+ public:
+  ChunkedInput(std::string bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
+  bool byteWaiting() override { return hold(); }
+  std::optional<std::uint8_t> readByte() override {
+    if (!hold()) return std::nullopt;
+    if (chunk_ == 0) return static_cast<std::uint8_t>(bytes_[read_++]);
+    const std::uint8_t byte = heldBytes().front();
+    takeHeld(1);
+    return byte;
+  }
+  void discardWaiting() override {
+    takeHeld(heldBytes().size());
+    read_ = bytes_.size();
+  }
+
+ private:
+  bool hold() {
+    if (!heldBytes().empty()) return true;
+    if (read_ == bytes_.size()) return false;
+    if (chunk_ > 0) {
+      const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes_.data()) + read_;
+      const std::size_t count = std::min(chunk_, bytes_.size() - read_);
+      showHeld(begin, begin + count);
+      read_ += count;
+    }
+    return true;
+  }
+  std::string bytes_;
+  std::size_t chunk_;
+  std::size_t read_ = 0;  // bytes read in so far
+};
+
+// Every answer the input statement would read with both streams redirected, each followed
+// by its line end, and how the input ended.
+struct Answers {
+  std::vector<std::string> lines;
+  std::string transcript;
+  std::uint16_t end = 0;  // the error code, or 0 for a break
+  friend bool operator==(const Answers&, const Answers&) = default;
+};
+
+Answers answersOf(ByteInput& input) {
+  MemoryOutput output;
+  RedirectedKeys keys(input);
+  Console console(output, keys, true, true);
+  Answers answers;
+  try {
+    for (;;) {
+      answers.lines.emplace_back(console.readLine());
+      console.screen().writeChar(13);
+    }
+  } catch (const RunTimeError& error) {
+    answers.end = error.code();
+  } catch (const BreakRequest&) {
+  }
+  answers.transcript = output.text();
+  return answers;
+}
+
+// Lines taken whole, wherever the reads that brought them in ended, come out as the same
+// lines and the same transcript as lines edited key by key.
+TEST(RedirectedKeys, LinesTakenWholeAreTheLinesEditedKeyByKey) {
+  const std::string inputs[] = {
+      "220000\r8.2\n360\r\n12\r\n",
+      "\r\n\n\r\r\n\nx",
+      "x\r\nx\r\nx\r\nx\r\nx\r\nx\r\nx\r\n1\r",
+      std::string(kMaxLineLength, '7') + "\r" + std::string(256, '8') + "\r" +
+          std::string(300, '9') + "\n5\n",
+      "1\tx\r12\b3\ra\x1bz\r\x7f\x80\xfd\xfe\xff\r" + std::string("\0x\r", 3),
+      "12\r34\x03\r56\r",
+      "an answer with no line end",
+  };
+  for (const std::string& bytes : inputs) {
+    ChunkedInput byKeys(bytes, 0);
+    const Answers expected = answersOf(byKeys);
+    for (std::size_t chunk : std::initializer_list<std::size_t>{1, 2, 3, 7, 64, 4096}) {
+      ChunkedInput chunked(bytes, chunk);
+      EXPECT_EQ(answersOf(chunked), expected) << '"' << bytes << "\" in chunks of " << chunk;
+    }
+    MemoryInput whole(bytes);
+    EXPECT_EQ(answersOf(whole), expected) << '"' << bytes << '"';
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "errors/run_time_error.h"
 #include "support/screen_rows.h"
@@ -187,6 +188,51 @@ TEST(RedirectedScreen, SendsBytesWithCrLfAndCountsTheOutputColumn) {
   // The screen itself is left alone.
   EXPECT_EQ(screen.cell(1, 1), (Cell{' ', 0x4F}));
   EXPECT_EQ(screen.position(), (ScreenPosition{1, 1}));
+}
+
+// A text is written as its characters would be one by one, though its runs go into the
+// cells, or out to the redirected output, as blocks: across the row's end and the scroll of
+// the last row, with a control code anywhere in it, and after an answer's line end was
+// already shown on redirected output.
+TEST(ScreenText, IsWrittenAsItsCharactersOneByOne) {
+  struct Written {
+    std::vector<Cell> cells;
+    ScreenPosition position;
+    int column;
+    std::string output;
+    bool operator==(const Written&) const = default;
+  };
+  const auto write = [](bool redirected, const std::string& text, bool asText) {
+    MemoryOutput output;
+    Screen screen(output, redirected);
+    screen.setColors({15, 4});
+    screen.clearScreen();
+    screen.moveTo({24, 70});
+    if (redirected) screen.lineEndShown();
+    if (asText)
+      screen.writeText(text);
+    else
+      for (char c : text) screen.writeChar(static_cast<std::uint8_t>(c));
+    Written written{{}, screen.position(), screen.cursorColumn(), output.text()};
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c) written.cells.push_back(screen.cell(r, c));
+    return written;
+  };
+  for (std::size_t length :
+       std::initializer_list<std::size_t>{1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24}) {
+    for (std::size_t at = 0; at <= length; ++at) {  // at the length: no control code
+      for (char code : {'\r', '\n', '\t', '\a', '\x01', '\x1d'}) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i)
+          text += static_cast<char>(i % 2 == 0 ? 'a' + i : 0x80 + 7 * i);
+        if (at < length) text[at] = code;
+        for (bool redirected : {false, true})
+          ASSERT_EQ(write(redirected, text, true), write(redirected, text, false))
+              << (redirected ? "redirected: " : "on the screen: ") << length << " codes, code "
+              << int{code} << " at " << at;
+      }
+    }
+  }
 }
 
 TEST(ScreenStart, ACursorFoundOnTheLastRowMovesUpOneRow) {

@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -30,6 +32,25 @@ TEST(FdInput, TellsWaitingBytesFromTheEnd) {
   ::close(fds[1]);
   EXPECT_EQ(input.readByte(), 'c');
   EXPECT_FALSE(input.byteWaiting());
+  EXPECT_EQ(input.readByte(), std::nullopt);
+  ::close(fds[0]);
+}
+
+// What a descriptor brought in and nothing has taken yet is held in view, and taking it
+// is reading it.
+TEST(FdInput, HoldsWhatItReadInUntilItIsTaken) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  FdInput input(fds[0]);
+  EXPECT_TRUE(input.heldBytes().empty());  // nothing read in yet
+  ASSERT_EQ(::write(fds[1], "ab\rcd", 5), 5);
+  EXPECT_EQ(input.readByte(), 'a');
+  const std::span<const std::uint8_t> held = input.heldBytes();
+  EXPECT_EQ(std::string(held.begin(), held.end()), "b\rcd");
+  input.takeHeld(3);
+  EXPECT_EQ(input.readByte(), 'd');
+  EXPECT_TRUE(input.heldBytes().empty());
+  ::close(fds[1]);
   EXPECT_EQ(input.readByte(), std::nullopt);
   ::close(fds[0]);
 }
@@ -89,6 +110,46 @@ TEST(FdOutput, WaitsForASlowReaderOnANonBlockingPipe) {
   ::close(fds[0]);
 }
 
+// Short texts copied into the room the buffer lends, writes that fill it to the byte or
+// pass its end, and one longer than the whole buffer, all arrive in order.
+TEST(FdOutput, SendsEveryWriteInOrderAroundItsBuffer) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::string sent;
+  {
+    FdOutput output(::fileno(file));
+    const auto put = [&](const std::string& bytes) {
+      output.put(bytes);
+      sent += bytes;
+    };
+    const auto write = [&](const std::string& bytes) {
+      output.write(bytes);
+      sent += bytes;
+    };
+    constexpr std::size_t kFull = FdOutput::kCapacity;
+    put("a");
+    write(std::string(kFull - 2, 'b'));
+    put("c");  // fills the buffer to its last byte
+    put("de");
+    put(std::string(16, 'f'));
+    put(std::string(17, 'g'));
+    write(std::string(kFull + 100, 'h'));  // longer than the buffer
+    put("i");
+    write(std::string(kFull - 1, 'j'));  // passes its end
+    output.flush();
+    put("k");
+  }  // and what is left goes when the writer does
+  ASSERT_EQ(::lseek(::fileno(file), 0, SEEK_SET), 0);
+  std::string received;
+  char bytes[4096];
+  ssize_t got;
+  while ((got = ::read(::fileno(file), bytes, sizeof bytes)) > 0)
+    received.append(bytes, static_cast<std::size_t>(got));
+  std::fclose(file);
+  EXPECT_EQ(received.size(), sent.size());
+  EXPECT_TRUE(received == sent);
+}
+
 // The first write that fails for good is reported once, with the system's reason; what is
 // written after it is dropped without another report.
 struct FailingOutput {
@@ -145,7 +206,7 @@ TEST(MemoryStreams, ReadBackWhatTheyHold) {
   EXPECT_EQ(input.readByte(), std::nullopt);
   MemoryOutput output;
   output.write("ab");
-  output.write("c");
+  output.put("c");  // it lends no room: this is a write
   EXPECT_EQ(output.text(), "abc");
 }
 
