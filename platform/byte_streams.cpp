@@ -37,9 +37,9 @@ bool FdInput::fill(bool block) {
     if (ready <= 0) return false;
   }
   for (;;) {
-    ssize_t got = ::read(fd_, buffer_, sizeof buffer_);
+    ssize_t got = ::read(fd_, buffer_.get(), kCapacity);
     if (got > 0) {
-      showHeld(buffer_, buffer_ + got);
+      showHeld(buffer_.get(), buffer_.get() + got);
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -70,7 +70,7 @@ void FdInput::discardWaiting() {
 
 void FdOutput::write(std::string_view bytes) {
   if (failed_) return;
-  char* const end = buffer_ + kCapacity;
+  char* const end = buffer_.get() + kCapacity;
   if (bytes.size() > static_cast<std::size_t>(end - room())) {
     flush();
     if (bytes.size() >= kCapacity) {
@@ -90,9 +90,9 @@ FdOutput::~FdOutput() {
 }
 
 void FdOutput::flush() {
-  const std::size_t size = static_cast<std::size_t>(room() - buffer_);
-  lendRoom(buffer_, failed_ ? buffer_ : buffer_ + kCapacity);
-  send(buffer_, size);
+  const std::size_t size = static_cast<std::size_t>(room() - buffer_.get());
+  lendRoom(buffer_.get(), failed_ ? buffer_.get() : buffer_.get() + kCapacity);
+  send(buffer_.get(), size);
 }
 
 // After a failure nothing more is sent, and no room is lent: every later write comes here
@@ -109,7 +109,7 @@ void FdOutput::send(const char* bytes, std::size_t size) {
     if (put < 0 && notReadyYet(errno) && waitUntilReady(fd_, POLLOUT)) continue;
     int error = put < 0 ? errno : EIO;  // a write that takes nothing will never take it
     failed_ = true;
-    lendRoom(buffer_, buffer_);
+    lendRoom(buffer_.get(), buffer_.get());
     throw OutputFailure(error);
   }
 }

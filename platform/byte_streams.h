@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -113,8 +114,11 @@ class FdInput : public ByteInput {
   bool fill(bool block);
   int fd_;
   bool ended_ = false;
-  // As much as a pipe holds, so that a stream of answers costs few reads.
-  std::uint8_t buffer_[65536];
+  // As much as a pipe holds, so that a stream of answers costs few reads. On the heap, where
+  // only the pages a read fills are ever touched: a frame this large would be probed page by
+  // page at start-up (stack-clash protection).
+  static constexpr std::size_t kCapacity = 65536;
+  std::unique_ptr<std::uint8_t[]> buffer_{new std::uint8_t[kCapacity]};
 };
 
 // Thrown at the first write to a descriptor that fails for good: a full disk, a reader
@@ -135,7 +139,7 @@ class OutputFailure {
 // dropped.
 class FdOutput : public ByteOutput {
  public:
-  explicit FdOutput(int fd) : fd_(fd) { lendRoom(buffer_, buffer_ + kCapacity); }
+  explicit FdOutput(int fd) : fd_(fd) { lendRoom(buffer_.get(), buffer_.get() + kCapacity); }
   // Flushes; a failure this late has no one left to tell (the program flushes before it
   // ends, so nothing is pending here on its ways out).
   ~FdOutput() override;
@@ -150,8 +154,9 @@ class FdOutput : public ByteOutput {
 
   int fd_;
   bool failed_ = false;
-  // What is held runs from the start of the buffer to the room lent.
-  char buffer_[kCapacity];
+  // What is held runs from the start of the buffer to the room lent. On the heap, as the
+  // input's buffer is.
+  std::unique_ptr<char[]> buffer_{new char[kCapacity]};
 };
 
 // All of its bytes are held from the start.

@@ -26,9 +26,9 @@ bool FdInput::fill(bool block) {
   }
   if (!(block ? page::waitForKeys(-1) : page::keysWaiting())) return false;
   // What does not fit stays in the page's queue for the next fill.
-  std::string bytes = page::takeKeys(sizeof buffer_).bytes;
-  std::memcpy(buffer_, bytes.data(), bytes.size());
-  showHeld(buffer_, buffer_ + bytes.size());
+  std::string bytes = page::takeKeys(kCapacity).bytes;
+  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+  showHeld(buffer_.get(), buffer_.get() + bytes.size());
   return !bytes.empty();
 }
 
@@ -49,7 +49,7 @@ void FdInput::discardWaiting() {
 
 void FdOutput::write(std::string_view bytes) {
   if (failed_) return;
-  char* const end = buffer_ + kCapacity;
+  char* const end = buffer_.get() + kCapacity;
   if (bytes.size() > static_cast<std::size_t>(end - room())) {
     flush();
     if (bytes.size() >= kCapacity) {
@@ -69,9 +69,9 @@ FdOutput::~FdOutput() {
 }
 
 void FdOutput::flush() {
-  const std::size_t size = static_cast<std::size_t>(room() - buffer_);
-  lendRoom(buffer_, failed_ ? buffer_ : buffer_ + kCapacity);
-  send(buffer_, size);
+  const std::size_t size = static_cast<std::size_t>(room() - buffer_.get());
+  lendRoom(buffer_.get(), failed_ ? buffer_.get() : buffer_.get() + kCapacity);
+  send(buffer_.get(), size);
 }
 
 // Standard output goes to the terminal, standard error to the console; any other
@@ -84,7 +84,7 @@ void FdOutput::send(const char* bytes, std::size_t size) {
     page::error({bytes, size});
   } else {
     failed_ = true;
-    lendRoom(buffer_, buffer_);
+    lendRoom(buffer_.get(), buffer_.get());
     throw OutputFailure(EBADF);
   }
 }
