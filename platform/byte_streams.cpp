@@ -1,11 +1,11 @@
-// Byte streams over file descriptors (the ones over memory are in the header).
+// Byte streams over file descriptors: filling the input's buffer and sending the output's
+// (their buffering is in buffered_streams.cpp, the streams over memory in the header).
 #include "platform/byte_streams.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace quentale {
 namespace {
@@ -51,48 +51,6 @@ bool FdInput::fill(bool block) {
     ended_ = true;
     return false;
   }
-}
-
-bool FdInput::byteWaiting() {
-  return fill(false);
-}
-
-std::optional<std::uint8_t> FdInput::readByte() {
-  if (!fill(true)) return std::nullopt;
-  const std::uint8_t byte = heldBytes().front();
-  takeHeld(1);
-  return byte;
-}
-
-void FdInput::discardWaiting() {
-  while (fill(false)) takeHeld(heldBytes().size());
-}
-
-void FdOutput::write(std::string_view bytes) {
-  if (failed_) return;
-  char* const end = buffer_.get() + kCapacity;
-  if (bytes.size() > static_cast<std::size_t>(end - room())) {
-    flush();
-    if (bytes.size() >= kCapacity) {
-      send(bytes.data(), bytes.size());
-      return;
-    }
-  }
-  std::memcpy(room(), bytes.data(), bytes.size());
-  lendRoom(room() + bytes.size(), end);
-}
-
-FdOutput::~FdOutput() {
-  try {
-    flush();
-  } catch (const OutputFailure&) {
-  }
-}
-
-void FdOutput::flush() {
-  const std::size_t size = static_cast<std::size_t>(room() - buffer_.get());
-  lendRoom(buffer_.get(), failed_ ? buffer_.get() : buffer_.get() + kCapacity);
-  send(buffer_.get(), size);
 }
 
 // After a failure nothing more is sent, and no room is lent: every later write comes here

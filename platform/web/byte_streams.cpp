@@ -32,48 +32,6 @@ bool FdInput::fill(bool block) {
   return !bytes.empty();
 }
 
-bool FdInput::byteWaiting() {
-  return fill(false);
-}
-
-std::optional<std::uint8_t> FdInput::readByte() {
-  if (!fill(true)) return std::nullopt;
-  const std::uint8_t byte = heldBytes().front();
-  takeHeld(1);
-  return byte;
-}
-
-void FdInput::discardWaiting() {
-  while (fill(false)) takeHeld(heldBytes().size());
-}
-
-void FdOutput::write(std::string_view bytes) {
-  if (failed_) return;
-  char* const end = buffer_.get() + kCapacity;
-  if (bytes.size() > static_cast<std::size_t>(end - room())) {
-    flush();
-    if (bytes.size() >= kCapacity) {
-      send(bytes.data(), bytes.size());
-      return;
-    }
-  }
-  std::memcpy(room(), bytes.data(), bytes.size());
-  lendRoom(room() + bytes.size(), end);
-}
-
-FdOutput::~FdOutput() {
-  try {
-    flush();
-  } catch (const OutputFailure&) {
-  }
-}
-
-void FdOutput::flush() {
-  const std::size_t size = static_cast<std::size_t>(room() - buffer_.get());
-  lendRoom(buffer_.get(), failed_ ? buffer_.get() : buffer_.get() + kCapacity);
-  send(buffer_.get(), size);
-}
-
 // Standard output goes to the terminal, standard error to the console; any other
 // descriptor fails, and after that nothing more is sent and no room is lent.
 void FdOutput::send(const char* bytes, std::size_t size) {
