@@ -26,7 +26,11 @@
 #include <string_view>
 #include <vector>
 
+#include "child_runs.h"
+
 namespace {
+
+using namespace bench;
 
 constexpr int kDefaultRuns = 9;
 constexpr std::size_t kThroughputBytes = 10'000'000;
@@ -42,17 +46,6 @@ constexpr int kMemoryRuns = 3;  // at each size, alternately; the median
 constexpr std::string_view kCalculatorEnd =
     "The total interest paid by the time of payment  12  is  17974.6 \r\n";
 constexpr std::string_view kAwkEnd = "\n12\n";
-
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "pipe_throughput_bench: %s: %s\n", what, std::strerror(errno));
-  std::exit(2);
-}
-
-double secondsNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 // `total` bytes: refused answers, then the example's answers, all ended by `end`. It is
 // made block by block as the pipe takes it, so the bench holds no copy of a large stream
@@ -158,22 +151,12 @@ Run runOnce(const std::vector<const char*>& arguments, Stream stream) {
   }
   if (feed >= 0) close(feed);
   close(output[0]);
-  int status = 0;
-  rusage usage{};
-  while (wait4(child, &status, 0, &usage) < 0)
-    if (errno != EINTR) fail("wait4");
+  const ChildEnd end = waitForChild(child);
   result.seconds = secondsNow() - start;
-  const auto inSeconds = [](timeval time) {
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
-  };
-  result.cpuSeconds = inSeconds(usage.ru_utime) + inSeconds(usage.ru_stime);
-  result.peakKibibytes = usage.ru_maxrss;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.cpuSeconds = end.cpuSeconds;
+  result.peakKibibytes = end.peakKibibytes;
+  result.status = end.status;
   return result;
-}
-
-bool endsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 // A run that does not reach its last line measures something else: say so and stop.
@@ -185,12 +168,6 @@ Run checked(const std::vector<const char*>& arguments, const Stream& stream, std
     std::exit(1);
   }
   return run;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // The first line awk gives for a version option, if it tells one.

@@ -29,7 +29,11 @@
 #include <string_view>
 #include <vector>
 
+#include "child_runs.h"
+
 namespace {
+
+using namespace bench;
 
 // The example answers, and the last line their run must print.
 constexpr std::string_view kAnswers = "220000\n8.2\n360\n12\n";
@@ -49,30 +53,12 @@ struct Measurement {
   std::string output;
 };
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "process_bench: %s: %s\n", what, std::strerror(errno));
-  std::exit(2);
-}
-
-double secondsNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double milliseconds(const timeval& time) {
-  return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) * 1e-3;
-}
-
 // Waits for the child and fills in what wait4 tells of it.
 void waitFor(pid_t child, Measurement& result) {
-  int status = 0;
-  rusage usage{};
-  while (wait4(child, &status, 0, &usage) < 0)
-    if (errno != EINTR) fail("wait4");
-  result.cpuMilliseconds = milliseconds(usage.ru_utime) + milliseconds(usage.ru_stime);
-  result.peakKibibytes = usage.ru_maxrss;
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  const ChildEnd end = waitForChild(child);
+  result.cpuMilliseconds = end.cpuSeconds * 1e3;
+  result.peakKibibytes = end.peakKibibytes;
+  result.status = end.status;
 }
 
 // One run: standard input is a pipe holding the answers (already closed for writing, so
@@ -139,13 +125,6 @@ void stayOnOneProcessor() {
   if (sched_setaffinity(0, sizeof one, &one) != 0) fail("sched_setaffinity");
 }
 
-template <typename T>
-T median(std::vector<T> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 struct Series {
   std::vector<double> wall;
   std::vector<double> cpu;
@@ -156,10 +135,6 @@ struct Series {
     peak.push_back(run.peakKibibytes);
   }
 };
-
-bool endsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
 
 // A judged figure: ratio, goal and whether it is met. The ratio of an unjudged one is only
 // shown.
