@@ -1,16 +1,15 @@
 // quentale: a loan-repayment calculator. Runs one dialogue; "--help" and "--version"
 // print their text instead.
-#include <cstdlib>
 #include <span>
 
 #include "calculator/command_line.h"
-#include "calculator/dialogue.h"
 #include "calculator/program.h"
+#include "platform/environment.h"
 #include "platform/process_streams.h"
 
 int main(int argc, char* argv[]) {
   using namespace quentale;
-  takeOverStandardStreams();  // before anything opens a descriptor
+  prepareStandardStreams();  // before anything opens a descriptor
   try {
     // Before the start-up, so that the terminal is not touched at all.
     std::span<const char* const> arguments(argv + (argc > 0),
@@ -23,16 +22,13 @@ int main(int argc, char* argv[]) {
     }
     FdInput input(0);
     FdOutput output(1);
-    ProcessStreams process{input, output, isRedirected(0), isRedirected(1), std::getenv("NO87")};
-    return runProgram(process, [](Console& console) {
-      ConsoleServices services(console);
-      runDialogue(services);
-    });
+    const ProcessStreams streams{input, output, isRedirected(0), isRedirected(1)};
+    return runProgram(streams, readProcessEnvironment());
   } catch (const OutputFailure& failure) {
     // Output that failed for good ends the run at once, wherever it was: the failure
     // travels here as an exception, and on its way out the console is torn down, which
-    // hands the terminal back. Nothing of the dialogue's own ends (report, key prompt)
-    // is tried, since its output would be lost as well.
+    // restores the terminal. Nothing of the dialogue's own ends (report, key prompt) is
+    // tried, since its output would be lost as well.
     reportOutputFailure(failure);
     return kWriteErrorStatus;
   }

@@ -1,16 +1,22 @@
-// The console's parts built from the process's streams: the terminal when there is one,
-// its display and keys, or the streams read and written as they are.
+// The start-up, in its order: the arithmetic layer (and the echo of NO87), the console's
+// parts set up on the terminal or the streams (a failure there is a start-up failure), then
+// the dialogue, run to its end, and the terminal restored.
 #include "calculator/program.h"
 
 #include <algorithm>
 #include <memory>
+#include <new>
 
 #include "arithmetic/arithmetic_start.h"
+#include "calculator/dialogue.h"
+#include "calculator/statement_services.h"
+#include "console/console.h"
 #include "console/redirected_keys.h"
-#include "errors/start_up.h"
-#include "platform/plain_terminal.h"
+#include "errors/error_report.h"
+#include "errors/program_end.h"
+#include "platform/plain_lines.h"
+#include "platform/renderer.h"
 #include "platform/terminal.h"
-#include "platform/terminal_display.h"
 #include "platform/terminal_keys.h"
 
 namespace quentale {
@@ -19,79 +25,146 @@ namespace {
 // Everything the console is made of, owned in one place and torn down in reverse.
 struct ConsoleParts {
   std::unique_ptr<Terminal> terminal;
-  std::unique_ptr<TerminalDisplay> display;
-  std::unique_ptr<TerminalLines> lines;
+  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<PlainLinesInput> plainLines;
   std::unique_ptr<KeySource> promptKey;
-  std::unique_ptr<KeySource> keys;
+  std::unique_ptr<TerminalKeys> terminalKeys;
+  std::unique_ptr<RedirectedKeys> redirectedKeys;
   std::unique_ptr<Console> console;
 };
 
-// A terminal that cannot place its cursor is written to as redirected output is, and its
-// keyboard is read line by line as redirected input is, with an interrupt as the break.
-// When both streams are that terminal, it shows the answers on the output itself, and the
-// key prompt is shown as on any console.
-ConsoleParts setUpPlainConsole(const ProcessStreams& process) {
+// Writes the value of NO87 as the arithmetic layer starts; true when something was written.
+bool echoNo87(ByteOutput& output, const ProcessEnvironment& environment) {
+  std::optional<std::string> echo = no87Echo(environment.no87 ? environment.no87->c_str() : nullptr);
+  if (!echo) return false;
+  // On a terminal it shows until the dialogue's first clear: it must be there before.
+  output.write(*echo);
+  output.write("\r\n");
+  output.flush();
+  return true;
+}
+
+// A terminal that cannot place its cursor gets plain lines: it is written to as redirected
+// output is, and its keyboard is read line by line as redirected input is, with an
+// interrupt as the break. When both streams are that terminal, it shows the answers on the
+// output itself, and the key prompt is shown as on any console.
+ConsoleParts setUpPlainLines(const ProcessStreams& streams) {
   ConsoleParts parts;
-  ByteInput* input = &process.input;
-  if (!process.inputRedirected) {
-    parts.terminal = Terminal::openForLines(process.output);
-    parts.lines = std::make_unique<TerminalLines>();
-    input = parts.lines.get();
+  ByteInput* input = &streams.input;
+  if (!streams.inputRedirected) {
+    parts.terminal = Terminal::openForPlainLines(streams.output);
+    parts.plainLines = std::make_unique<PlainLinesInput>();
+    input = parts.plainLines.get();
   }
-  parts.keys = std::make_unique<RedirectedKeys>(*input);
-  if (parts.terminal && !process.outputRedirected) {
+  parts.redirectedKeys = std::make_unique<RedirectedKeys>(*input);
+  if (parts.terminal && !streams.outputRedirected) {
     parts.promptKey = std::make_unique<UnechoedKey>(*parts.terminal);
-    parts.console = std::make_unique<Console>(process.output, *parts.keys,
+    parts.console = std::make_unique<Console>(streams.output, *parts.redirectedKeys,
                                               Console::PlainLines{*parts.promptKey});
   } else {
-    parts.console = std::make_unique<Console>(process.output, *parts.keys, true, true);
+    parts.console = std::make_unique<Console>(
+        streams.output, *parts.redirectedKeys,
+        ConsoleOptions{.inputRedirected = true,
+                       .outputRedirected = true,
+                       .storedLines = parts.redirectedKeys.get()});
   }
   return parts;
 }
 
-ConsoleParts setUpConsole(const ProcessStreams& process) {
-  const bool onTerminal = !process.inputRedirected || !process.outputRedirected;
-  if (onTerminal && !terminalPlacesCursor()) return setUpPlainConsole(process);
+RendererOptions rendererOptions(const ProcessEnvironment& environment, TerminalSize size,
+                                bool writtenBefore) {
+  return {.colours = !environment.noColor,
+          .trueColor = environment.colorTerm == "truecolor" || environment.colorTerm == "24bit",
+          .utf8 = environment.utf8,
+          .terminalColumns = size.columns,
+          .terminalRows = size.rows,
+          .writtenBefore = writtenBefore};
+}
+
+// Rows as the terminal has them, at most 80 columns. A terminal of one or two rows shows a
+// window onto a screen of 25: a text area of a row or none could not hold a question and
+// its answer.
+ScreenGeometry screenGeometryFor(TerminalSize size) {
+  return {std::min(size.columns, 80), size.rows >= 3 ? size.rows : 25};
+}
+
+// The screen on the terminal (when a stream is one), its keys from the keyboard or from
+// redirected input. `writtenBefore`: the terminal shows output of the program's already.
+ConsoleParts setUpScreen(const ProcessStreams& streams, const ProcessEnvironment& environment,
+                         bool writtenBefore) {
   ConsoleParts parts;
-  if (onTerminal)
-    parts.terminal =
-        Terminal::open(!process.inputRedirected, !process.outputRedirected, process.output);
-  ScreenGeometry geometry;
-  if (parts.terminal) {
-    // The value of NO87 is echoed on standard output before the first frame.
-    const bool echoShown = !process.outputRedirected && no87Echo(process.no87).has_value();
-    parts.display = std::make_unique<TerminalDisplay>(*parts.terminal, echoShown);
-    // Rows as the terminal has them; at most 80 columns.
-    geometry.height = parts.terminal->size().rows;
-    geometry.width = std::min(parts.terminal->size().columns, 80);
+  ConsoleOptions options{.inputRedirected = streams.inputRedirected,
+                         .outputRedirected = streams.outputRedirected};
+  if (!streams.inputRedirected || !streams.outputRedirected) {
+    parts.terminal = Terminal::open(!streams.inputRedirected, !streams.outputRedirected,
+                                    streams.output);
+    Terminal& terminal = *parts.terminal;
+    options.geometry = screenGeometryFor(terminal.size());
+    parts.renderer = std::make_unique<Renderer>(
+        terminal.output(), rendererOptions(environment, terminal.size(), writtenBefore),
+        [&terminal](std::string_view bytes) { terminal.keepRestoreBytes(bytes); });
   }
-  TerminalKeys* keyboard = nullptr;
+  KeySource* keys = nullptr;
   if (parts.terminal && parts.terminal->hasKeyboard()) {
-    auto keys = std::make_unique<TerminalKeys>(*parts.terminal);
-    keyboard = keys.get();
-    parts.keys = std::move(keys);
+    parts.terminalKeys = std::make_unique<TerminalKeys>(*parts.terminal, environment.utf8);
+    keys = parts.terminalKeys.get();
   } else {
-    parts.keys = std::make_unique<RedirectedKeys>(process.input);
+    parts.redirectedKeys = std::make_unique<RedirectedKeys>(streams.input);
+    keys = parts.redirectedKeys.get();
+    if (streams.inputRedirected && streams.outputRedirected)
+      options.storedLines = parts.redirectedKeys.get();
   }
-  parts.console = std::make_unique<Console>(process.output, *parts.keys, process.inputRedirected,
-                                            process.outputRedirected, geometry);
+  parts.console = std::make_unique<Console>(streams.output, *keys, options);
   Screen& screen = parts.console->screen();
-  if (parts.display) screen.attachDisplay(parts.display.get());
-  if (keyboard) keyboard->onRepaint([&screen] { screen.repaint(); });
+  if (parts.renderer) screen.attachDisplay(parts.renderer.get());
+  if (parts.terminalKeys) {
+    // After a resume or a resize: the screen keeps its size, and the renderer shows a window
+    // onto it when the terminal has become smaller.
+    parts.terminalKeys->onRepaint(
+        [&screen, &renderer = *parts.renderer, &terminal = *parts.terminal] {
+          const TerminalSize size = terminal.currentSize();
+          renderer.setTerminalSize(size.rows, size.columns);
+          screen.repaint();
+        });
+  }
   return parts;
+}
+
+ConsoleParts setUpConsole(const ProcessStreams& streams, const ProcessEnvironment& environment,
+                          bool no87Echoed) {
+  const bool onTerminal = !streams.inputRedirected || !streams.outputRedirected;
+  if (onTerminal && !placesCursor(environment.term)) return setUpPlainLines(streams);
+  return setUpScreen(streams, environment, no87Echoed && !streams.outputRedirected);
 }
 
 }  // namespace
 
-int runProgram(const ProcessStreams& process, const std::function<void(Console&)>& dialogue) {
+int runProgram(const ProcessStreams& streams, const ProcessEnvironment& environment) {
+  if (!startArithmetic()) {
+    reportFatalError(streams.output, error_code::kFloatingPointNotLoaded);
+    return kFatalStatus;
+  }
+  const bool no87Echoed = echoNo87(streams.output, environment);
+
+  // The start-up checks: the console services set up, and memory for them.
   ConsoleParts parts;
-  return runProgram(
-      process.output, process.no87,
-      [&]() -> Console& {
-        parts = setUpConsole(process);
-        return *parts.console;
-      },
-      dialogue);
+  try {
+    parts = setUpConsole(streams, environment, no87Echoed);
+  } catch (const std::bad_alloc&) {
+    reportStartUpFailure(streams.output, error_code::kOutOfMemoryAtStart);
+    return kEndStatus;
+  } catch (const TerminalSetUpFailure&) {
+    reportStartUpFailure(streams.output, error_code::kRunTimeInitialization);
+    return kEndStatus;
+  }
+
+  Console& console = *parts.console;
+  const int status = runToEnd(console, [&console] {
+    ConsoleServices services(console);
+    runDialogue(services);
+  });
+  if (parts.terminal) parts.terminal->restore();
+  return status;
 }
 
 }  // namespace quentale

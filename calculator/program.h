@@ -1,24 +1,21 @@
-// The program put together: the console's parts (terminal, display, keys) built from the
-// process's streams, and the run on them. The one place that knows which parts a run has.
+// The program from its start to its end: the start-up in its order, the console put
+// together from the process's streams and environment, and the dialogue run to its end.
 #pragma once
 
-#include <functional>
-
-#include "console/console.h"
 #include "platform/byte_streams.h"
+#include "platform/environment.h"
 
 namespace quentale {
 
-// What the process was started with.
+// Standard input and output, and whether each is not the console.
 struct ProcessStreams {
   ByteInput& input;
   ByteOutput& output;
   bool inputRedirected;
   bool outputRedirected;
-  const char* no87;  // the value of NO87, or null
 };
 
-// Runs the whole program on the process's streams; gives the exit status.
-int runProgram(const ProcessStreams& process, const std::function<void(Console&)>& dialogue);
+// Runs the whole program; gives the exit status.
+int runProgram(const ProcessStreams& streams, const ProcessEnvironment& environment);
 
 }  // namespace quentale

@@ -1,4 +1,5 @@
-// Choosing where line entry echoes.
+// Reading one line: whole from redirected input, or by line entry, echoed where the
+// streams say.
 #include "console/console.h"
 
 #include "console/line_entry.h"
@@ -6,17 +7,12 @@
 
 namespace quentale {
 
-std::optional<Key> ScreenFlushingKeys::readKey() {
-  if (!keys_.keyWaiting()) screen_.flush();
-  return keys_.readKey();
-}
-
 std::string_view Console::readLine() {
   // With both streams redirected, a line whose every key would just be stored is the same
-  // line whether it is edited key by key or taken whole; taking it whole is what keeps a
+  // line whether it is edited key by key or read whole; reading it whole is what keeps a
   // long stream of answers quick.
-  if (inputRedirected_ && outputRedirected_) {
-    if (std::optional<std::string_view> stored = keys_.takeStoredLine()) {
+  if (storedLines_) {
+    if (std::optional<std::string_view> stored = storedLines_->readStoredLine()) {
       screen_.writeText(*stored);
       return *stored;
     }
@@ -46,11 +42,11 @@ std::string_view Console::readPlainLine() {
   LineEditor editor(keys_, silent);
   try {
     line_ = editor.readLine();
-    screen_.lineEndShown();
+    screen_.noteLineEndEchoed();
     return line_;
   } catch (const BreakRequest&) {
     // The terminal dropped the line being typed; what follows stands on a line of its own.
-    screen_.writeStraight("\r\n");
+    screen_.writeDirectly("\r\n");
     throw;
   }
 }

@@ -9,32 +9,47 @@
 
 namespace quentale {
 
+class StoredLines;
+
 // Keys read for the console: before every wait for a key the screen is flushed, so that
 // whatever is to be seen is shown while the user types.
 class ScreenFlushingKeys : public KeySource {
  public:
   ScreenFlushingKeys(KeySource& keys, Screen& screen) : keys_(keys), screen_(screen) {}
   bool keyWaiting() override { return keys_.keyWaiting(); }
-  std::optional<Key> readKey() override;
+  std::optional<Key> readKey() override {
+    if (!keys_.keyWaiting()) screen_.flush();
+    return keys_.readKey();
+  }
   void discardTypeAhead() override { keys_.discardTypeAhead(); }
-  std::optional<std::string_view> takeStoredLine() override { return keys_.takeStoredLine(); }
 
  private:
   KeySource& keys_;
   Screen& screen_;
 };
 
+// How the console is made: which streams are redirected, the screen's size and where its
+// cursor was found.
+struct ConsoleOptions {
+  bool inputRedirected = false;
+  bool outputRedirected = false;
+  ScreenGeometry geometry{};
+  ScreenPosition cursorAtStart{1, 1};
+  // With both streams redirected, where whole lines of answers can be read at once.
+  StoredLines* storedLines = nullptr;
+};
+
 class Console {
  public:
-  Console(ByteOutput& output, KeySource& keys, bool inputRedirected, bool outputRedirected,
-          ScreenGeometry geometry = {}, ScreenPosition cursorAtStart = {1, 1})
-      : screen_(output, outputRedirected, geometry, cursorAtStart),
+  Console(ByteOutput& output, KeySource& keys, const ConsoleOptions& options)
+      : screen_(output, options.outputRedirected, options.geometry, options.cursorAtStart),
         keys_(keys, screen_),
         promptKeys_(&keys_),
-        inputRedirected_(inputRedirected),
-        outputRedirected_(outputRedirected) {}
+        storedLines_(options.storedLines),
+        inputRedirected_(options.inputRedirected),
+        outputRedirected_(options.outputRedirected) {}
 
-  // Both streams are a terminal that shows plain lines. The dialogue is written to it as to
+  // Plain lines on a terminal that is both streams. The dialogue is written to it as to
   // redirected output, and the answers are read as bytes; the terminal's own line editing
   // shows each answer and its line end as it is typed, so neither is written again. Both
   // streams are still the console: the key prompt is shown, and reads `promptKeys`.
@@ -71,6 +86,7 @@ class Console {
   Screen screen_;
   ScreenFlushingKeys keys_;
   KeySource* promptKeys_;
+  StoredLines* storedLines_ = nullptr;
   bool inputRedirected_;
   bool outputRedirected_;
   bool plainLines_ = false;

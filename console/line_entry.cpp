@@ -145,12 +145,12 @@ KeyMeaning keyMeaning(Key key) {
 
 std::string LineEditor::readLine() {
   line_ = InputLine{};
-  batchSize_ = 0;
+  typeAheadSize_ = 0;
   screenIndex_ = 0;
   moveOffRowEnd();  // the prompt may have filled its row
   // Keys typed before line entry began are read and handled here like any other.
   for (;;) {
-    if (batchSize_ > 0 && !keys_.keyWaiting()) applyBatch();
+    if (typeAheadSize_ > 0 && !keys_.keyWaiting()) applyTypeAhead();
     view_.showCursor(line_.insertMode ? CursorShape::Block : CursorShape::Underline);
     std::optional<Key> key = keys_.readKey();
     view_.hideCursor();
@@ -163,19 +163,19 @@ std::string LineEditor::readLine() {
       // or a paste is not echoed cell by cell. Near the 255-character limit a group is
       // accepted or refused whole, so the 16 decides which characters of a long burst are
       // kept: it is part of how the editor behaves, not a figure to tune.
-      if (batchSize_ == kBatchCapacity) applyBatch();
-      batch_[static_cast<std::size_t>(batchSize_++)] = meaning.code;
+      if (typeAheadSize_ == kTypeAheadCapacity) applyTypeAhead();
+      typeAheadBatch_[static_cast<std::size_t>(typeAheadSize_++)] = meaning.code;
       continue;
     }
     // Every other key sees the characters typed before it already in the line.
-    applyBatch();
+    applyTypeAhead();
     if (meaning.action == EditAction::Enter) {
       finish();
       return line_.contents();
     }
     if (meaning.action == EditAction::Break) {
       finish();
-      throw BreakRequest{};
+      breakProgram();
     }
     perform(meaning.action);
     if (turnsInsertOff(meaning.action)) line_.insertMode = false;
@@ -253,11 +253,11 @@ void LineEditor::perform(EditAction action) {
   }
 }
 
-void LineEditor::applyBatch() {
-  if (batchSize_ == 0) return;
-  int count = batchSize_;
-  batchSize_ = 0;
-  applyGroup(batch_.data(), count);
+void LineEditor::applyTypeAhead() {
+  if (typeAheadSize_ == 0) return;
+  int count = typeAheadSize_;
+  typeAheadSize_ = 0;
+  applyGroup(typeAheadBatch_.data(), count);
 }
 
 // A group goes in whole or not at all: one that would pass the limit changes nothing.
@@ -342,10 +342,10 @@ void LineEditor::writeRest() {
 // Enter and break: the whole line stands on the screen, and the view's cursor goes back to
 // where the editing cursor was, so that what the caller writes next starts there.
 void LineEditor::finish() {
-  const ScreenPosition place = view_.position();
+  const ScreenPosition place = view_.cursorPosition();
   const int cursor = line_.cursor;
   writeRest();
-  view_.moveTo(place);
+  view_.setCursor(place);
   screenIndex_ = cursor;
   line_.insertMode = false;
   line_.done = true;
@@ -353,7 +353,7 @@ void LineEditor::finish() {
 }
 
 void LineEditor::endOfInput() {
-  applyBatch();
+  applyTypeAhead();
   writeRest();
   line_.cursor = line_.length;
   line_.done = true;

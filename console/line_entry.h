@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -65,13 +66,25 @@ struct KeyMeaning {
 // The key table of line entry.
 KeyMeaning keyMeaning(Key key);
 
+// Where whole lines can be read without line entry: redirected input that already holds
+// the next line, when every key of it would only store its own character.
+class StoredLines {
+ public:
+  virtual ~StoredLines() = default;
+  // A line of codes 32 to 255, at most kMaxLineLength long, already arrived whole, read
+  // with the Enter that ends it: its codes, valid until the next read. None when the next
+  // keys must go through line entry (a key of another kind, a line too long, or one not all
+  // arrived yet); nothing is read then.
+  virtual std::optional<std::string_view> readStoredLine() = 0;
+};
+
 class LineEditor {
  public:
   LineEditor(KeySource& keys, LineView& view) : keys_(keys), view_(view) {}
 
   // Reads one line, starting at the view's cursor, and returns its text when Enter is
   // pressed; the view's cursor is left where the editing cursor stood. Writes no line end.
-  // Throws BreakRequest on Ctrl-C or Ctrl-Break; at the end of the input raises run-time
+  // Calls breakProgram on Ctrl-C or Ctrl-Break; at the end of the input raises run-time
   // error 62 with the cursor at the end of the line.
   std::string readLine();
 
@@ -81,10 +94,10 @@ class LineEditor {
   void setTranscript(std::function<void(std::string_view)> sink) { transcript_ = std::move(sink); }
 
  private:
-  static constexpr int kBatchCapacity = 16;
+  static constexpr int kTypeAheadCapacity = 16;
 
   void perform(EditAction action);
-  void applyBatch();
+  void applyTypeAhead();
   void applyGroup(const std::uint8_t* group, int count);
   void removeAt(int index, int newCursor);
   void truncateAt(int index);
@@ -100,8 +113,8 @@ class LineEditor {
   LineView& view_;
   InputLine line_;
   // Typed characters not yet applied: applied as one group, or refused as one.
-  std::array<std::uint8_t, kBatchCapacity> batch_{};
-  int batchSize_ = 0;
+  std::array<std::uint8_t, kTypeAheadCapacity> typeAheadBatch_{};
+  int typeAheadSize_ = 0;
   // The index of the line whose cell the view's cursor stands on (or just past the last
   // column before it). Equal to line_.cursor whenever a key is awaited.
   int screenIndex_ = 0;

@@ -19,8 +19,9 @@ class LineView {
   virtual void stepLeft() = 0;
   // The cursor stands just past the last column of its row (the row is full).
   virtual bool pastLineEnd() const = 0;
-  virtual ScreenPosition position() const = 0;
-  virtual void moveTo(ScreenPosition position) = 0;
+  virtual ScreenPosition cursorPosition() const = 0;
+  // Moves the cursor to the cell (the column may be one past the last: the row is full).
+  virtual void setCursor(ScreenPosition position) = 0;
   virtual void showCursor(CursorShape shape) = 0;
   virtual void hideCursor() = 0;
   virtual void ringBell() = 0;
@@ -33,8 +34,8 @@ class SilentLineView : public LineView {
   void writeSymbol(std::uint8_t) override {}
   void stepLeft() override {}
   bool pastLineEnd() const override { return false; }
-  ScreenPosition position() const override { return {}; }
-  void moveTo(ScreenPosition) override {}
+  ScreenPosition cursorPosition() const override { return {}; }
+  void setCursor(ScreenPosition) override {}
   void showCursor(CursorShape) override {}
   void hideCursor() override {}
   void ringBell() override {}

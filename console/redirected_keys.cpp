@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/line_entry.h"
-
 namespace quentale {
 namespace {
 
@@ -51,9 +49,9 @@ std::optional<Key> RedirectedKeys::readKey() {
   }
 }
 
-std::optional<std::string_view> RedirectedKeys::takeStoredLine() {
+std::optional<std::string_view> RedirectedKeys::readStoredLine() {
   if (held_) return std::nullopt;
-  const std::span<const std::uint8_t> bytes = input_.heldBytes();
+  const std::span<const std::uint8_t> bytes = input_.bufferedBytes();
   // The line feed of a CR LF that began in the last read.
   const std::size_t start = afterCarriageReturn_ && !bytes.empty() && bytes[0] == kLineFeed;
   const std::size_t limit = std::min(bytes.size(), start + kMaxLineLength + 1);
@@ -61,7 +59,7 @@ std::optional<std::string_view> RedirectedKeys::takeStoredLine() {
     const std::uint8_t byte = bytes[end];
     if (byte >= 32) continue;
     if (byte != kCarriageReturn && byte != kLineFeed) return std::nullopt;
-    input_.takeHeld(end + 1);
+    input_.consumeBuffered(end + 1);
     afterCarriageReturn_ = byte == kCarriageReturn;
     return std::string_view(reinterpret_cast<const char*>(bytes.data()) + start, end - start);
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/line_entry.h"
 #include "platform/byte_streams.h"
 #include "platform/key_source.h"
 
@@ -14,7 +15,7 @@ namespace quentale {
 // ignored). A carriage return is Enter; a line feed directly after one is dropped, so
 // CR LF ends one line; any other line feed is Enter too, so Unix text files read line by
 // line. Every other byte is the key of that character code, Ctrl-C (3) included.
-class RedirectedKeys : public KeySource {
+class RedirectedKeys : public KeySource, public StoredLines {
  public:
   explicit RedirectedKeys(ByteInput& input) : input_(input) {}
 
@@ -22,8 +23,8 @@ class RedirectedKeys : public KeySource {
   std::optional<Key> readKey() override;
   void discardTypeAhead() override;
   // A line of bytes 32 to 255 (each the key of its own code, which line entry stores), at
-  // most the longest line, already held by the input and ended by a CR or LF there.
-  std::optional<std::string_view> takeStoredLine() override;
+  // most the longest line, already in the input's buffer and ended by a CR or LF there.
+  std::optional<std::string_view> readStoredLine() override;
 
  private:
   ByteInput& input_;

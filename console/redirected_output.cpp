@@ -13,7 +13,7 @@ bool startsLine(std::uint8_t code) {
 }  // namespace
 
 void RedirectedOutput::writeOtherChar(std::uint8_t code) {
-  lineEndShown_ = false;
+  lineEndEchoed_ = false;
   output_.put(std::string_view(reinterpret_cast<const char*>(&code), 1));
   column_ = startsLine(code) ? 1 : column_ + 1;
 }
@@ -26,20 +26,20 @@ void RedirectedOutput::writeAnyText(std::string_view text) {
       text.remove_prefix(1);
       continue;
     }
-    lineEndShown_ = false;
+    lineEndEchoed_ = false;
     output_.put(text.substr(0, run));
     column_ += static_cast<int>(run);
     text.remove_prefix(run);
   }
 }
 
-void RedirectedOutput::writeStraight(std::string_view text) {
-  lineEndShown_ = false;
+void RedirectedOutput::writeDirectly(std::string_view text) {
+  lineEndEchoed_ = false;
   output_.put(text);
 }
 
-void RedirectedOutput::lineEndShown() {
-  lineEndShown_ = true;
+void RedirectedOutput::noteLineEndEchoed() {
+  lineEndEchoed_ = true;
   column_ = 1;
 }
 

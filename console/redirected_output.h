@@ -20,7 +20,7 @@ class RedirectedOutput {
   void writeChar(std::uint8_t code) {
     if (code == static_cast<std::uint8_t>(ControlCode::CarriageReturn) ||
         code == static_cast<std::uint8_t>(ControlCode::LineFeed)) {
-      if (!std::exchange(lineEndShown_, false)) output_.put("\r\n");
+      if (!std::exchange(lineEndEchoed_, false)) output_.put("\r\n");
       column_ = 1;
       return;
     }
@@ -31,17 +31,17 @@ class RedirectedOutput {
   [[gnu::always_inline]] void writeText(std::string_view text) {
     if (!text.empty() && text.size() <= 16 && plainRunLength(text) == text.size() &&
         output_.putShort(text)) {
-      lineEndShown_ = false;
+      lineEndEchoed_ = false;
       column_ += static_cast<int>(text.size());
       return;
     }
     writeAnyText(text);
   }
-  // Text written straight to the output (reports, the key prompt, "*Break*").
-  void writeStraight(std::string_view text);
-  // The output has already been given the line end of an answer (the terminal that shows
+  // Text written to the output directly (reports, the key prompt, "*Break*").
+  void writeDirectly(std::string_view text);
+  // The output has already been given the line end of an answer (the terminal showing
   // plain lines echoed it), so the next line end is not written again.
-  void lineEndShown();
+  void noteLineEndEchoed();
   // Characters written on the current line: the output column minus 1.
   int columnsUsed() const { return column_ - 1; }
 
@@ -52,7 +52,7 @@ class RedirectedOutput {
 
   ByteOutput& output_;
   int column_ = 1;  // the output column, 1-based
-  bool lineEndShown_ = false;
+  bool lineEndEchoed_ = false;
 };
 
 }  // namespace quentale

@@ -1,15 +1,15 @@
-// The console's screen as the statements see it: colours, clearing, the one character writer
-// through which all dialogue output passes, and the screen's start and end. The cells and
-// the cursor are the cell grid's; while standard output is redirected the writer sends the
-// dialogue there instead, through the redirected output.
+// The console's screen: colours, clearing, the one character writer through which all
+// dialogue output passes, the cells and the cursor it writes to, with the wrap that waits at
+// the last column and the scrolling of the text area, and the screen's start and end. While
+// standard output is redirected the writer sends the dialogue there instead.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <vector>
 
-#include "console/cell_grid.h"
 #include "console/control_codes.h"
 #include "console/line_view.h"
 #include "console/redirected_output.h"
@@ -19,9 +19,19 @@
 
 namespace quentale {
 
-// The screen's state is this one object: the cells, the cursor and the current attribute in
-// `grid_`, the output column in `redirected_`, the colours, the start and end and the
-// function-key row here. Whether the streams are the console is the Console's to know.
+struct ScreenGeometry {
+  int width = 80;
+  int height = 25;
+};
+
+// The screen's state is this one object: the cells, the cursor, the current attribute and
+// the colours, the output column (in `redirected_`), the start and end and the function-key
+// row. Whether the streams are the console is the Console's to know.
+//
+// Rows 1 to height - 1 are the text area, where line ends and scrolls stay; the last row is
+// the function-key row, which they never touch. The display, when there is one, hears of
+// every clear, scroll and bell as it happens, and is shown the whole frame at each flush;
+// nothing else calls it.
 class Screen : public LineView {
  public:
   // `output` is standard output; `outputRedirected` says it is not the screen.
@@ -48,51 +58,54 @@ class Screen : public LineView {
   }
   // Columns already used on the current line (0 to 80; the output column while redirected).
   int cursorColumn() const;
-  int lineWidth() const { return grid_.width(); }
+  int lineWidth() const { return geometry_.width; }
 
-  // Text written straight to standard output (reports, the key prompt, "*Break*"): no
-  // line-width wrapping and no colours of its own. On the screen it wraps at the last
-  // column as a terminal does, and the cursor follows it.
-  void writeStraight(std::string_view text);
+  // Text written to standard output directly (reports, the key prompt, "*Break*"): not the
+  // dialogue's, so no print item's line-width rule and no colours of its own. On the screen
+  // it goes into the cells as a terminal would show it, wrapping at the last column, and
+  // the cursor follows it.
+  void writeDirectly(std::string_view text);
   // Shows the screen on its display and sends everything held.
   void flush();
   // Paints the whole display again from the cells (after a resume or a resize).
   void repaint();
 
   // Where the screen is shown; none in tests and while no terminal is the screen.
-  void attachDisplay(Display* display);
-  Frame frame() const { return grid_.frame(); }
+  void attachDisplay(Display* display) { display_ = display; }
+  Frame frame() const;
 
-  void drawFunctionKeyRow() { grid_.drawFunctionKeyRow(functionKeyRow_); }
+  // Redraws the last row from the function-key row's state.
+  void drawFunctionKeyRow();
   void restoreScreen();
 
   // Ends the row of an answer on the screen itself, when the dialogue's own line ends go
   // to redirected output.
   void endEchoedLine();
-  // While redirected: the output has already been given the line end of an answer.
-  void lineEndShown();
+  // While redirected: the output has been given the line end of an answer already (the
+  // terminal showed it), so the next line end is not written.
+  void noteLineEndEchoed();
 
   // LineView: line entry's echo, always on the screen itself.
   void writeSymbol(std::uint8_t code) override;
-  void stepLeft() override { grid_.stepLeft(); }
-  bool pastLineEnd() const override { return grid_.pastLineEnd(); }
-  ScreenPosition position() const override { return grid_.cursor(); }
-  void moveTo(ScreenPosition position) override { grid_.moveTo(position); }
-  void showCursor(CursorShape shape) override { grid_.showCursor(shape); }
-  void hideCursor() override { grid_.hideCursor(); }
+  void stepLeft() override;
+  bool pastLineEnd() const override { return cursor_.column > geometry_.width; }
+  ScreenPosition cursorPosition() const override { return cursor_; }
+  void setCursor(ScreenPosition position) override { cursor_ = position; }
+  void showCursor(CursorShape shape) override { cursorShape_ = shape; }
+  void hideCursor() override { cursorShape_.reset(); }
   void ringBell() override;
   void toggleFunctionKeyRow() override;
 
   // What the screen holds.
-  const Cell& cell(int row, int column) const { return grid_.cell(row, column); }
-  std::uint8_t attribute() const { return grid_.attribute(); }
+  const Cell& cell(int row, int column) const;
+  std::uint8_t attribute() const { return attribute_; }
   bool started() const { return use_ != Use::NotStarted; }
-  bool functionKeyRowShown() const { return functionKeyRow_; }
+  bool functionKeyRow() const { return functionKeyRow_; }
 
  private:
-  // Not started (the screen untouched) until the first operation that touches it; handed
-  // back to the terminal by restoreScreen, after which nothing more is shown.
-  enum class Use { NotStarted, Started, HandedBack };
+  // Not started (the screen untouched) until the first operation that touches it; restored
+  // to the terminal by restoreScreen, after which nothing more is shown.
+  enum class Use { NotStarted, Started, Restored };
 
   void startOnFirstUse();
   void writeCharOnScreen(std::uint8_t code);
@@ -100,9 +113,28 @@ class Screen : public LineView {
   void actOn(ControlCode code);
   bool shown() const { return display_ && use_ == Use::Started; }
 
+  int textRows() const { return geometry_.height - 1; }
+  Cell& at(int row, int column);
+  // The code at the cursor in the current attribute; the cursor advances.
+  void put(std::uint8_t code);
+  // The same as put for each code in turn, each row's share copied as one block.
+  void putRun(std::string_view codes);
+  void lineEnd();
+  void scrollTextArea();
+  void fillRow(int row);
+  // Steps of the cursor that stay inside the text area and never scroll.
+  void stepRight();
+  void stepUp();
+  void stepDown();
+
   ByteOutput& output_;
   std::optional<RedirectedOutput> redirected_;  // while standard output is not the screen
-  CellGrid grid_;
+  ScreenGeometry geometry_;
+  std::vector<Cell> cells_;  // row by row from the top
+  ScreenPosition cursor_;
+  std::optional<CursorShape> cursorShape_;  // none while the cursor is hidden
+  // Given to every character put and every cell filled or scrolled in.
+  std::uint8_t attribute_ = 0x07;
   Display* display_ = nullptr;
   int foreground_ = 7;
   int background_ = 0;

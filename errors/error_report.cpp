@@ -32,19 +32,24 @@ std::string errorReportText(std::uint16_t code, ErrorLocation location) {
 }
 
 void writeErrorReport(Screen& screen, std::uint16_t code, ErrorLocation location) {
-  screen.writeStraight(errorReportText(code, location));
+  screen.writeDirectly(errorReportText(code, location));
 }
 
 void awaitKeyAtExit(Console& console) {
   Screen& screen = console.screen();
-  screen.writeStraight(kLineEnd);
-  screen.writeStraight(lookupMessage(message::kHitAnyKey));
+  screen.writeDirectly(kLineEnd);
+  screen.writeDirectly(lookupMessage(message::kHitAnyKey));
   screen.flush();
   pauseFor(kKeyPromptPause);
   // Keys typed before or during the pause never end the wait.
   console.promptKeys().discardTypeAhead();
   console.promptKeys().readKey();
-  screen.writeStraight(kLineEnd);
+  screen.writeDirectly(kLineEnd);
+}
+
+void reportStartUpFailure(ByteOutput& output, std::uint16_t code) {
+  output.write(errorReportText(code, {}));
+  output.flush();
 }
 
 void reportFatalError(ByteOutput& output, std::uint16_t number) {

@@ -22,6 +22,10 @@ void writeErrorReport(Screen& screen, std::uint16_t code, ErrorLocation location
 // key, consumed and not echoed.
 void awaitKeyAtExit(Console& console);
 
+// A start-up failure (codes from 0x9800): CR LF, the text, CR LF; no key is awaited. The
+// exit status after it is kEndStatus.
+void reportStartUpFailure(ByteOutput& output, std::uint16_t code);
+
 // The fatal form: CR LF "run-time error " and the message, which carries its own line
 // ends. The exit status after it is kFatalStatus.
 void reportFatalError(ByteOutput& output, std::uint16_t number);

@@ -33,7 +33,7 @@ int runToEnd(Console& console, const std::function<void()>& dialogue) {
     writeErrorReport(console.screen(), error.code(), error.location());
   } catch (const BreakRequest&) {
     console.keys().discardTypeAhead();
-    console.screen().writeStraight(lookupMessage(error_code::kBreak));
+    console.screen().writeDirectly(lookupMessage(error_code::kBreak));
     currentError = error_code::kBreak;
   }
   finishProgram(console, currentError);

@@ -1,4 +1,4 @@
-// Raising a run-time error.
+// Raising a run-time error, and breaking off.
 #include "errors/run_time_error.h"
 
 namespace quentale {
@@ -9,6 +9,10 @@ const char* RunTimeError::what() const noexcept {
 
 void raiseRunTimeError(std::uint16_t code, ErrorLocation location) {
   throw RunTimeError(code, location);
+}
+
+void breakProgram() {
+  throw BreakRequest{};
 }
 
 }  // namespace quentale

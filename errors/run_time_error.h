@@ -52,8 +52,14 @@ class RunTimeError : public std::exception {
 // the input statement while it converts an answer).
 [[noreturn]] void raiseRunTimeError(std::uint16_t code, ErrorLocation location);
 
-// The user broke off line entry (Ctrl-C); the top level ends the program with "*Break*".
+// The user broke off line entry (Ctrl-C): what breakProgram throws, for the one place that
+// ends the program with "*Break*".
 struct BreakRequest {};
+
+// Ends the program after a break: takes nothing and never returns. The run ends at the
+// place that reports how it ended, which discards the keys still waiting, writes "*Break*"
+// and gives the key prompt.
+[[noreturn]] void breakProgram();
 
 // The program's END: the top level ends the program normally.
 struct ProgramEnd {};

@@ -12,27 +12,36 @@ bool FdInput::byteWaiting() {
 
 std::optional<std::uint8_t> FdInput::readByte() {
   if (!fill(true)) return std::nullopt;
-  const std::uint8_t byte = heldBytes().front();
-  takeHeld(1);
+  const std::uint8_t byte = bufferedBytes().front();
+  consumeBuffered(1);
   return byte;
 }
 
 void FdInput::discardWaiting() {
-  while (fill(false)) takeHeld(heldBytes().size());
+  while (fill(false)) consumeBuffered(bufferedBytes().size());
 }
 
 void FdOutput::write(std::string_view bytes) {
   if (failed_) return;
   char* const end = buffer_.get() + kCapacity;
-  if (bytes.size() > static_cast<std::size_t>(end - room())) {
+  if (bytes.size() > static_cast<std::size_t>(end - freeSpace())) {
     flush();
     if (bytes.size() >= kCapacity) {
       send(bytes.data(), bytes.size());
       return;
     }
   }
-  std::memcpy(room(), bytes.data(), bytes.size());
-  lendRoom(room() + bytes.size(), end);
+  std::memcpy(freeSpace(), bytes.data(), bytes.size());
+  setFreeSpace(freeSpace() + bytes.size(), end);
+}
+
+void FdOutput::writeAndFlush(std::string_view bytes) {
+  if (freeSpace() != buffer_.get()) {
+    write(bytes);
+    flush();
+    return;
+  }
+  send(bytes.data(), bytes.size());
 }
 
 FdOutput::~FdOutput() {
@@ -43,8 +52,8 @@ FdOutput::~FdOutput() {
 }
 
 void FdOutput::flush() {
-  const std::size_t size = static_cast<std::size_t>(room() - buffer_.get());
-  lendRoom(buffer_.get(), failed_ ? buffer_.get() : buffer_.get() + kCapacity);
+  const std::size_t size = static_cast<std::size_t>(freeSpace() - buffer_.get());
+  setFreeSpace(buffer_.get(), failed_ ? buffer_.get() : buffer_.get() + kCapacity);
   send(buffer_.get(), size);
 }
 

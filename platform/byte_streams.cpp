@@ -27,7 +27,7 @@ bool notReadyYet(int error) {
 }  // namespace
 
 bool FdInput::fill(bool block) {
-  if (!heldBytes().empty()) return true;
+  if (!bufferedBytes().empty()) return true;
   if (ended_) return false;
   if (!block) {
     pollfd descriptor{fd_, POLLIN, 0};
@@ -39,7 +39,7 @@ bool FdInput::fill(bool block) {
   for (;;) {
     ssize_t got = ::read(fd_, buffer_.get(), kCapacity);
     if (got > 0) {
-      showHeld(buffer_.get(), buffer_.get() + got);
+      setBuffered(buffer_.get(), buffer_.get() + got);
       return true;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -53,7 +53,7 @@ bool FdInput::fill(bool block) {
   }
 }
 
-// After a failure nothing more is sent, and no room is lent: every later write comes here
+// After a failure nothing more is sent, and no free space is set: every later write comes here
 // and is dropped.
 void FdOutput::send(const char* bytes, std::size_t size) {
   std::size_t sent = 0;
@@ -67,7 +67,7 @@ void FdOutput::send(const char* bytes, std::size_t size) {
     if (put < 0 && notReadyYet(errno) && waitUntilReady(fd_, POLLOUT)) continue;
     int error = put < 0 ? errno : EIO;  // a write that takes nothing will never take it
     failed_ = true;
-    lendRoom(buffer_.get(), buffer_.get());
+    setFreeSpace(buffer_.get(), buffer_.get());
     throw OutputFailure(error);
   }
 }

@@ -23,23 +23,23 @@ class ByteInput {
   // Drops the bytes that can be read without blocking.
   virtual void discardWaiting() = 0;
 
-  // The bytes already read in and not yet taken, found without waiting and without reading
-  // more; they stay where they are until the next read. A reader may look through them and
-  // take a run at once. A stream that holds none shows none.
-  std::span<const std::uint8_t> heldBytes() const { return {held_, heldEnd_}; }
-  // Takes the first `count` of the held bytes, as that many readByte calls would.
-  void takeHeld(std::size_t count) { held_ += count; }
+  // The bytes already read into the stream's buffer and not yet read out of it, found
+  // without waiting and without reading more; they stay where they are until the next read.
+  // A reader may look through them and consume a run at once. An unbuffered stream has none.
+  std::span<const std::uint8_t> bufferedBytes() const { return {buffered_, bufferedEnd_}; }
+  // Consumes the first `count` of the buffered bytes, as that many readByte calls would.
+  void consumeBuffered(std::size_t count) { buffered_ += count; }
 
  protected:
   // A buffered stream shows what it holds, and shows it again whenever that changes.
-  void showHeld(const std::uint8_t* begin, const std::uint8_t* end) {
-    held_ = begin;
-    heldEnd_ = end;
+  void setBuffered(const std::uint8_t* begin, const std::uint8_t* end) {
+    buffered_ = begin;
+    bufferedEnd_ = end;
   }
 
  private:
-  const std::uint8_t* held_ = nullptr;
-  const std::uint8_t* heldEnd_ = nullptr;
+  const std::uint8_t* buffered_ = nullptr;
+  const std::uint8_t* bufferedEnd_ = nullptr;
 };
 
 class ByteOutput {
@@ -47,20 +47,26 @@ class ByteOutput {
   virtual ~ByteOutput() = default;
   virtual void write(std::string_view bytes) = 0;
   virtual void flush() = 0;
+  // The same as write and then flush, for bytes the caller has gathered whole: a buffered
+  // stream holding nothing else sends them as they are, without copying them first.
+  virtual void writeAndFlush(std::string_view bytes) {
+    if (!bytes.empty()) write(bytes);
+    flush();
+  }
 
-  // The same as write. Bytes that fit into the room a buffered stream lends are copied
-  // there on the spot: the dialogue writes a great many short texts.
+  // The same as write. Bytes that fit into the free space of a buffered stream's buffer are
+  // copied there on the spot: the dialogue writes a great many short texts.
   [[gnu::always_inline]] void put(std::string_view bytes) {
     if (!putShort(bytes)) putLong(bytes);
   }
-  // Puts up to 16 bytes that fit into the room lent, with no call at all; false, with
-  // nothing written, for more bytes or too little room.
+  // Puts up to 16 bytes that fit into the free space, with no call at all; false, with
+  // nothing written, for more bytes or too little space.
   [[gnu::always_inline]] bool putShort(std::string_view bytes) {
     const char* from = bytes.data();
     const std::size_t size = bytes.size();
-    if (size > 16 || size > static_cast<std::size_t>(roomEnd_ - room_)) return false;
+    if (size > 16 || size > static_cast<std::size_t>(spaceEnd_ - space_)) return false;
     // Two overlapping moves of a size at hand cover every size.
-    char* to = room_;
+    char* to = space_;
     if (size >= 8) {
       std::memcpy(to, from, 8);
       std::memcpy(to + size - 8, from + size - 8, 8);
@@ -72,35 +78,35 @@ class ByteOutput {
       to[size / 2] = from[size / 2];
       to[size - 1] = from[size - 1];
     }
-    room_ += size;
+    space_ += size;
     return true;
   }
 
  protected:
-  // Where put may copy to: from `begin` up to `end`. A buffered stream lends the free part
-  // of its buffer and takes it back (lends none) whenever it sends or drops what it holds.
-  void lendRoom(char* begin, char* end) {
-    room_ = begin;
-    roomEnd_ = end;
+  // Where put may copy to: from `begin` up to `end`. A buffered stream sets the free part of
+  // its buffer, and sets it again (or none) whenever it sends or drops what it holds.
+  void setFreeSpace(char* begin, char* end) {
+    space_ = begin;
+    spaceEnd_ = end;
   }
-  char* room() const { return room_; }
+  char* freeSpace() const { return space_; }
 
  private:
-  // Longer bytes: into the room when they fit, else through write.
+  // Longer bytes: into the free space when they fit, else through write.
   [[gnu::noinline]] void putLong(std::string_view bytes) {
-    if (bytes.size() > static_cast<std::size_t>(roomEnd_ - room_)) {
+    if (bytes.size() > static_cast<std::size_t>(spaceEnd_ - space_)) {
       write(bytes);
       return;
     }
-    std::memcpy(room_, bytes.data(), bytes.size());
-    room_ += bytes.size();
+    std::memcpy(space_, bytes.data(), bytes.size());
+    space_ += bytes.size();
   }
 
-  char* room_ = nullptr;
-  char* roomEnd_ = nullptr;
+  char* space_ = nullptr;
+  char* spaceEnd_ = nullptr;
 };
 
-// A file descriptor read through a buffer; the bytes held are those not yet taken.
+// A file descriptor read through a buffer; the bytes buffered are those not yet read.
 class FdInput : public ByteInput {
  public:
   explicit FdInput(int fd) : fd_(fd) {}
@@ -139,12 +145,13 @@ class OutputFailure {
 // dropped.
 class FdOutput : public ByteOutput {
  public:
-  explicit FdOutput(int fd) : fd_(fd) { lendRoom(buffer_.get(), buffer_.get() + kCapacity); }
+  explicit FdOutput(int fd) : fd_(fd) { setFreeSpace(buffer_.get(), buffer_.get() + kCapacity); }
   // Flushes; a failure this late has no one left to tell (the program flushes before it
   // ends, so nothing is pending here on its ways out).
   ~FdOutput() override;
   void write(std::string_view bytes) override;
   void flush() override;
+  void writeAndFlush(std::string_view bytes) override;
 
   // As much as a pipe holds: a stream of refused answers writes twelve times what it reads.
   static constexpr std::size_t kCapacity = 65536;
@@ -154,7 +161,7 @@ class FdOutput : public ByteOutput {
 
   int fd_;
   bool failed_ = false;
-  // What is held runs from the start of the buffer to the room lent. On the heap, as the
+  // What is held runs from the start of the buffer to the free space. On the heap, as the
   // input's buffer is.
   std::unique_ptr<char[]> buffer_{new char[kCapacity]};
 };
@@ -164,18 +171,18 @@ class MemoryInput : public ByteInput {
  public:
   explicit MemoryInput(std::string bytes) : bytes_(std::move(bytes)) {
     const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes_.data());
-    showHeld(begin, begin + bytes_.size());
+    setBuffered(begin, begin + bytes_.size());
   }
   MemoryInput(const MemoryInput&) = delete;
   MemoryInput& operator=(const MemoryInput&) = delete;
-  bool byteWaiting() override { return !heldBytes().empty(); }
+  bool byteWaiting() override { return !bufferedBytes().empty(); }
   std::optional<std::uint8_t> readByte() override {
-    if (heldBytes().empty()) return std::nullopt;
-    const std::uint8_t byte = heldBytes().front();
-    takeHeld(1);
+    if (bufferedBytes().empty()) return std::nullopt;
+    const std::uint8_t byte = bufferedBytes().front();
+    consumeBuffered(1);
     return byte;
   }
-  void discardWaiting() override { takeHeld(heldBytes().size()); }
+  void discardWaiting() override { consumeBuffered(bufferedBytes().size()); }
 
  private:
   std::string bytes_;

@@ -33,9 +33,9 @@ struct Frame {
   const Cell& at(int row, int column) const { return cells[(row - 1) * width + (column - 1)]; }
 };
 
-// Where the screen is shown. The screen reports its operations as they happen, so the
-// display can use the terminal's own clearing and scrolling, and presents the whole frame
-// before every wait for a key and at the end.
+// Where the screen is shown. The screen reports its clears, scrolls and bells as they
+// happen, so the display can use the terminal's own clearing and scrolling, and presents the
+// whole frame before every wait for a key and at the end.
 class Display {
  public:
   virtual ~Display() = default;
@@ -43,17 +43,18 @@ class Display {
   virtual void present(const Frame& frame) = 0;
   // The whole screen was just cleared to blanks in `attribute`.
   virtual void cleared(const Frame& frame, std::uint8_t attribute) = 0;
-  // Rows 1 to height-1 just scrolled up by one, the new bottom text row blank in `attribute`.
-  // The frame before the scroll was presented first.
-  virtual void scrolled(const Frame& frame, std::uint8_t attribute) = 0;
+  // Rows 1 to height-1 are about to scroll up by one, the new bottom text row blank in
+  // `attribute`: the display shows `frame`, the cells before the scroll, then scrolls what
+  // it shows.
+  virtual void scrolling(const Frame& frame, std::uint8_t attribute) = 0;
   virtual void bell() = 0;
   // Sends everything held, in one write.
   virtual void flush() = 0;
   // Forgets what the terminal shows and paints the whole frame again.
   virtual void repaint(const Frame& frame) = 0;
-  // Hands the terminal back: scrolling region and attributes reset, the cursor at the
-  // frame's cursor, visible, in the terminal's default shape; flushed.
-  virtual void leave(const Frame& frame) = 0;
+  // Restores the terminal: scrolling region and attributes reset, the cursor at the frame's
+  // cursor, visible, in the terminal's default shape; flushed.
+  virtual void restore(const Frame& frame) = 0;
 };
 
 }  // namespace quentale

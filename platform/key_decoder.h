@@ -38,6 +38,8 @@ class KeyDecoder {
 
   // Bytes as read from the terminal; a sequence may be split anywhere between calls.
   void feed(std::string_view bytes);
+  // A complete key is waiting to be taken by next().
+  bool hasKey() const { return !keys_.empty(); }
   // The next complete key, if any.
   std::optional<Key> next();
   // Bytes are held that may still become a key (a lone ESC, a sequence or character begun).

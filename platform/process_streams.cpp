@@ -16,7 +16,7 @@ bool sigpipeIgnoredAtStart = false;
 
 }  // namespace
 
-void takeOverStandardStreams() {
+void prepareStandardStreams() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free number is taken, and every lower one is open by now: this is fd.

@@ -13,7 +13,7 @@ namespace quentale {
 // write to a closed output or error stream fails. SIGPIPE is ignored for the run, so that
 // a reader that went away is a failed write (handled below), not a death in the middle of
 // a frame; whether it was ignored already is noted.
-void takeOverStandardStreams();
+void prepareStandardStreams();
 
 // The exit status after a write that failed for good.
 inline constexpr int kWriteErrorStatus = 1;

@@ -74,8 +74,11 @@ bool holdsText(const Frame& frame, int row) {
 
 }  // namespace
 
-Renderer::Renderer(ByteOutput& terminal, RendererOptions options)
-    : terminal_(terminal), options_(options), modesSet_(!options.writtenBefore) {
+Renderer::Renderer(ByteOutput& terminal, RendererOptions options, RestoreKeeper keepRestoreBytes)
+    : terminal_(terminal),
+      options_(options),
+      restoreKeeper_(std::move(keepRestoreBytes)),
+      modesSet_(!options.writtenBefore) {
   for (int code = 0; code < 256; ++code) {
     bool ascii = code >= 32 && code <= 126;
     bool blank = code == 0 || code == 255;
@@ -244,9 +247,11 @@ void Renderer::setModes() {
   modesSet_ = true;
 }
 
+// Without colours the attribute is only followed, never sent: the terminal's own colours
+// stand for every one, and what is drawn or erased in one matches every other.
 void Renderer::setAttribute(std::uint8_t attribute) {
   if (attribute_ == attribute) return;
-  held_ += SGR(attribute_, attribute, options_.trueColor);
+  if (options_.colours) held_ += SGR(attribute_, attribute, options_.trueColor);
   attribute_ = attribute;
 }
 
@@ -452,20 +457,21 @@ void Renderer::present(const Frame& frame) {
   adopt(frame);
   drawCells(frame);
   placeCursor(frame);
+  keepRestoreBytes(frame);
 }
 
 void Renderer::cleared(const Frame& frame, std::uint8_t attribute) {
   adopt(frame);
   eraseDisplay(attribute);
+  keepRestoreBytes(frame);
 }
 
-// The window stays where the frame before the scroll was presented: the terminal's rows
-// that show the text area move up with it, and the row that comes into the window's last
-// text row (new, or from below the window) is drawn at the next present.
-void Renderer::scrolled(const Frame& frame, std::uint8_t attribute) {
+// The frame before the scroll is presented first, so that the terminal's rows that show
+// the text area move up with the cells. The window stays where it was: the row that comes
+// into its last text row (new, or from below the window) is drawn at the next present.
+void Renderer::scrolling(const Frame& frame, std::uint8_t attribute) {
+  present(frame);
   eraseAttribute_ = attribute;
-  if (frame.width != frameWidth_ || frame.height != frameHeight_) adopt(frame);
-  if (!frontKnown_) return;  // nothing known to move: the next present paints everything
   int bottom = textAreaBottom();
   if (bottom < 2) return;  // no region to scroll: the next present redraws the row
   if (regionBottom_ != bottom) setScrollingRegion(bottom);
@@ -496,11 +502,8 @@ void Renderer::flush() {
     if (flushedVisibility_ == Visibility::Shown) held_ += kCsi + std::string("?25h");
   }
   flushedVisibility_ = visibility_;
-  if (!held_.empty()) {
-    terminal_.write(held_);
-    held_.clear();
-  }
-  terminal_.flush();
+  terminal_.writeAndFlush(held_);
+  held_.clear();
 }
 
 void Renderer::repaint(const Frame& frame) {
@@ -517,15 +520,15 @@ void Renderer::repaint(const Frame& frame) {
   present(frame);
 }
 
-void Renderer::leave(const Frame& frame) {
+void Renderer::restore(const Frame& frame) {
   adopt(frame);
   // A terminal that never showed the screen keeps what it shows.
   if (frontKnown_) drawCells(frame);
-  if (hideAtStart_) {  // the hand-back shows it
+  if (hideAtStart_) {  // the restore bytes show it
     hideAtStart_ = false;
     visibility_ = flushedVisibility_;
   }
-  held_ += handBack(frame, visibility_ == Visibility::Shown);
+  held_ += restoreBytes(frame, visibility_ == Visibility::Shown);
   regionBottom_ = kWholeScreen;
   attribute_.reset();
   Position cursor = cursorOnTerminal(frame);
@@ -535,13 +538,21 @@ void Renderer::leave(const Frame& frame) {
   flush();
 }
 
-std::string Renderer::leaveSequence(const Frame& frame) const {
-  return handBack(frame, false);
+std::string Renderer::restoreSequence(const Frame& frame) const {
+  return restoreBytes(frame, false);
 }
 
-std::string Renderer::handBack(const Frame& frame, bool cursorShown) const {
+void Renderer::keepRestoreBytes(const Frame& frame) {
+  if (!restoreKeeper_) return;
+  const Position cursor = cursorOnTerminal(frame);
+  if (restoreCursor_ == cursor) return;
+  restoreCursor_ = cursor;
+  restoreKeeper_(restoreSequence(frame));
+}
+
+std::string Renderer::restoreBytes(const Frame& frame, bool cursorShown) const {
   std::string sequence = kCsi + std::string("r");  // also homes the cursor, placed again below
-  sequence += kCsi + std::string("0m");
+  if (options_.colours) sequence += kCsi + std::string("0m");
   Position cursor = cursorOnTerminal(frame);
   sequence += CUP(cursor.row, cursor.column);
   if (!cursorShown) sequence += kCsi + std::string("?25h");

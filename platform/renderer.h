@@ -33,6 +33,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,7 @@
 namespace quentale {
 
 struct RendererOptions {
+  bool colours = true;       // false: no SGR at all, the terminal's own colours throughout
   bool trueColor = false;    // the exact palette through SGR 38;2 and 48;2
   bool utf8 = true;          // the locale is UTF-8: glyphs outside ASCII as themselves, else "?"
   int terminalColumns = 80;  // the terminal's size, which may be smaller than the frame's
@@ -65,28 +67,32 @@ struct RendererOptions {
 // when its labels are shown), or higher when the cursor is further up.
 class Renderer : public Display {
  public:
-  Renderer(ByteOutput& terminal, RendererOptions options);
+  // `keepRestoreBytes` is given restoreSequence's bytes at the start and again whenever they
+  // change, for whoever must send them without the renderer (a signal handler).
+  using RestoreKeeper = std::function<void(std::string_view)>;
+  Renderer(ByteOutput& terminal, RendererOptions options, RestoreKeeper keepRestoreBytes = {});
 
   // Sends what differs from what the terminal shows (everything when that is not known),
   // then places the cursor and sets its visibility and shape.
   void present(const Frame& frame) override;
   // SGR, the scrolling region when not set, ED 2.
   void cleared(const Frame& frame, std::uint8_t attribute) override;
-  // LF on the bottom margin of the text area, in `attribute` (back colour erase).
-  void scrolled(const Frame& frame, std::uint8_t attribute) override;
+  // The frame presented, then LF on the bottom margin of the text area, in `attribute`
+  // (back colour erase).
+  void scrolling(const Frame& frame, std::uint8_t attribute) override;
   void bell() override;
   void flush() override;
   // Forgets what the terminal shows, clears it in the colours of the last clear or scroll,
   // and paints the frame.
   void repaint(const Frame& frame) override;
   // Shows the frame's cells (when the terminal ever showed any), then sends
-  // `leaveSequence`, flushed.
-  void leave(const Frame& frame) override;
-  // The bytes that hand the terminal back with the cursor where the terminal shows the
+  // `restoreSequence`, flushed.
+  void restore(const Frame& frame) override;
+  // The bytes that restore the terminal with the cursor where the terminal shows the
   // frame's cursor (inside the terminal when it is smaller): scrolling region reset, SGR 0,
   // the cursor placed, shown, in its default shape. A signal handler can write them as they
   // are.
-  std::string leaveSequence(const Frame& frame) const;
+  std::string restoreSequence(const Frame& frame) const;
 
   // The terminal's size changed (after a resize; a repaint must follow).
   void setTerminalSize(int rows, int columns);
@@ -117,6 +123,7 @@ class Renderer : public Display {
   struct Position {
     int row;
     int column;
+    friend bool operator==(Position, Position) = default;
   };
 
   Viewport viewportFor(const Frame& frame) const;
@@ -145,12 +152,17 @@ class Renderer : public Display {
   Cell& front(int row, int column);
   const Cell& front(int row, int column) const;
   int bottomMargin() const;
-  std::string handBack(const Frame& frame, bool cursorShown) const;
+  std::string restoreBytes(const Frame& frame, bool cursorShown) const;
+  // Gives the keeper the restore bytes when the cursor's cell on the terminal has moved.
+  void keepRestoreBytes(const Frame& frame);
 
   ByteOutput& terminal_;
   RendererOptions options_;
+  RestoreKeeper restoreKeeper_;
+  std::optional<Position> restoreCursor_;  // where the bytes last kept put the cursor
   std::string_view glyphs_[256];
-  std::string held_;  // everything sent at the next flush
+  // Everything sent at the next flush: the one buffer the terminal's bytes pass through.
+  std::string held_;
 
   // What the terminal shows, as far as it is known. Invariant: once the bytes held are
   // sent, `front_` (when `frontKnown_`) holds exactly the cells the terminal shows in its

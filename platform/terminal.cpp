@@ -1,21 +1,19 @@
 // Raw mode, size and signals of the terminal the screen is shown on. Signal handlers do
-// only async-signal-safe work: they write the prepared leave bytes, put the settings
+// only async-signal-safe work: they write the prepared restore bytes, put the settings
 // back and re-raise, or set a flag and wake the key loop through a pipe. The set-up is a
-// list of steps that each throw when the system refuses them, and one release undoes
-// them, after a failed set-up as at the end.
+// list of steps that each throw when the system refuses them, and restoreAll undoes them,
+// after a failed set-up as at the end.
 #include "platform/terminal.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 
 namespace quentale {
@@ -29,10 +27,10 @@ struct SignalState {
   int screenModesFd = -1;  // the screen's own settings, when it is another terminal
   termios screenSaved{};
   int wakePipe[2] = {-1, -1};
-  // Two buffers for the leave bytes; `leaveIndex` names the complete one.
-  char leave[2][512] = {};
-  std::size_t leaveSize[2] = {0, 0};
-  volatile std::sig_atomic_t leaveIndex = 0;
+  // Two buffers for the restore bytes; `restoreIndex` names the complete one.
+  char restore[2][512] = {};
+  std::size_t restoreSize[2] = {0, 0};
+  volatile std::sig_atomic_t restoreIndex = 0;
   volatile std::sig_atomic_t interrupt = 0;
   volatile std::sig_atomic_t resumed = 0;
   volatile std::sig_atomic_t resized = 0;
@@ -40,16 +38,15 @@ struct SignalState {
 
 SignalState signals;
 
-// The signals the terminal takes over, and the disposition each had, put back by the
-// release.
-struct TakenSignal {
+// The signals the terminal catches, and the disposition each had, restored at the end.
+struct CaughtSignal {
   int signal;
   struct sigaction previous;
-  bool taken;
+  bool caught;
 };
-TakenSignal takenSignals[] = {{SIGINT, {}, false},  {SIGTSTP, {}, false}, {SIGCONT, {}, false},
-                              {SIGTERM, {}, false}, {SIGHUP, {}, false},  {SIGQUIT, {}, false},
-                              {SIGWINCH, {}, false}};
+CaughtSignal caughtSignals[] = {{SIGINT, {}, false},  {SIGTSTP, {}, false}, {SIGCONT, {}, false},
+                                {SIGTERM, {}, false}, {SIGHUP, {}, false},  {SIGQUIT, {}, false},
+                                {SIGWINCH, {}, false}};
 
 // The flag of a handler that is used once; the constant is unsigned on some systems, the
 // field it goes in an int.
@@ -88,17 +85,17 @@ void wake() {
 
 // Each step runs whatever became of the one before; a handler can do nothing more about a
 // step that fails.
-void handBack() {
-  int index = signals.leaveIndex;
+void restoreFromHandler() {
+  int index = signals.restoreIndex;
   if (signals.screenFd >= 0)
-    writeAll(signals.screenFd, signals.leave[index], signals.leaveSize[index]);
+    writeAll(signals.screenFd, signals.restore[index], signals.restoreSize[index]);
   if (signals.keyboardFd >= 0) setModes(signals.keyboardFd, signals.keyboardSaved);
   if (signals.screenModesFd >= 0) setModes(signals.screenModesFd, signals.screenSaved);
 }
 
-// SIGTERM, SIGHUP, SIGQUIT: hand the terminal back, then end by the same signal.
+// SIGTERM, SIGHUP, SIGQUIT: restore the terminal, then end by the same signal.
 void onFatalSignal(int signal) {
-  handBack();
+  restoreFromHandler();
   std::signal(signal, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -115,12 +112,12 @@ bool installHandler(int signal, void (*handler)(int), int flags) {
   return ::sigaction(signal, &action, nullptr) == 0;
 }
 
-// SIGTSTP, the classic order: restore, default action, stop; on resume raw mode is taken
+// SIGTSTP, the classic order: restore, default action, stop; on resume raw mode is entered
 // again and the screen repainted by the key loop. Should the handler not go back in, the
 // next stop takes the default action alone, with the terminal as the program has it.
 void onStop(int) {
   int saved = errno;
-  handBack();
+  restoreFromHandler();
   std::signal(SIGTSTP, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
@@ -151,21 +148,21 @@ void onInterrupt(int) {
 // in the background by a shell without job control) stays ignored: whoever started the
 // program asked for that. Only the program itself could have set another disposition
 // since, and it sets none but its handlers, so the disposition now is the one found.
-void take(int signal, void (*handler)(int), int flags) {
-  for (TakenSignal& entry : takenSignals) {
+void catchSignal(int signal, void (*handler)(int), int flags) {
+  for (CaughtSignal& entry : caughtSignals) {
     if (entry.signal != signal) continue;
     if (::sigaction(signal, nullptr, &entry.previous) != 0) throw TerminalSetUpFailure{};
     if (entry.previous.sa_handler == SIG_IGN) return;
     if (!installHandler(signal, handler, flags)) throw TerminalSetUpFailure{};
-    entry.taken = true;
+    entry.caught = true;
   }
 }
 
-// Every disposition taken is put back, whatever became of the others.
-void putBackSignals() {
-  for (TakenSignal& entry : takenSignals) {
-    if (entry.taken) ::sigaction(entry.signal, &entry.previous, nullptr);
-    entry.taken = false;
+// Every disposition changed is restored, whatever became of the others.
+void restoreSignals() {
+  for (CaughtSignal& entry : caughtSignals) {
+    if (entry.caught) ::sigaction(entry.signal, &entry.previous, nullptr);
+    entry.caught = false;
   }
 }
 
@@ -184,17 +181,15 @@ std::unique_ptr<Terminal> Terminal::open(bool inputIsTerminal, bool outputIsTerm
   return std::unique_ptr<Terminal>(new Terminal(screen, inputIsTerminal, standardOutput));
 }
 
-std::unique_ptr<Terminal> Terminal::openForLines(ByteOutput& standardOutput) {
+std::unique_ptr<Terminal> Terminal::openForPlainLines(ByteOutput& standardOutput) {
   return std::unique_ptr<Terminal>(new Terminal(ScreenOn::Nothing, true, standardOutput));
 }
 
-// A size of fewer than three rows is taken as none, and the size stays what it was (80 x 25
-// at first): a pseudo-terminal that nobody sized reports 0 x 0, and with one or two rows the
-// text area (every row but the last) would hold one row at most, where a question and the
-// answer typed after it cannot both be seen.
+// A pseudo-terminal that nobody sized reports 0 rows and 0 columns: that is no size, and the
+// size stays what it was (80 x 25 at first).
 TerminalSize Terminal::currentSize() const {
   winsize window{};
-  if (::ioctl(screenFd_, TIOCGWINSZ, &window) == 0 && window.ws_row >= 3 && window.ws_col >= 1)
+  if (::ioctl(screenFd_, TIOCGWINSZ, &window) == 0 && window.ws_row >= 1 && window.ws_col >= 1)
     return {window.ws_row, window.ws_col};
   return size_;
 }
@@ -202,14 +197,14 @@ TerminalSize Terminal::currentSize() const {
 Terminal::Terminal(ScreenOn screen, bool keyboard, ByteOutput& standardOutput)
     : keyboard_(keyboard), output_(&standardOutput) {
   try {
-    takeOver(screen);
+    setUp(screen);
   } catch (...) {
-    release();
+    restoreAll();
     throw;
   }
 }
 
-void Terminal::takeOver(ScreenOn screen) {
+void Terminal::setUp(ScreenOn screen) {
   // The screen's descriptor. Standard output goes elsewhere when the screen is the
   // keyboard's terminal: it is opened by name for writing, or written through standard
   // input when that fails.
@@ -223,33 +218,30 @@ void Terminal::takeOver(ScreenOn screen) {
     output_ = ownOutput_.get();
   }
   size_ = currentSize();
-  std::setlocale(LC_CTYPE, "");
-  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  if (const char* colour = std::getenv("COLORTERM"))
-    trueColor_ = std::strcmp(colour, "truecolor") == 0 || std::strcmp(colour, "24bit") == 0;
 
   // The wake-up pipe and the handlers come before the terminal's settings are read and
   // changed, so that a signal finds every change covered.
   if (::pipe2(signals.wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) throw TerminalSetUpFailure{};
   signals.screenFd = screenFd_;
   if (keyboard_) {
-    take(SIGINT, onInterrupt, SA_RESTART);
-    take(SIGTSTP, onStop, SA_RESTART);
-    take(SIGCONT, onContinue, SA_RESTART);
+    catchSignal(SIGINT, onInterrupt, SA_RESTART);
+    catchSignal(SIGTSTP, onStop, SA_RESTART);
+    catchSignal(SIGCONT, onContinue, SA_RESTART);
   } else {
     // Without the keyboard in raw mode an interrupt cannot reach line entry as a break; it
-    // ends the program as the other signals do, with the terminal handed back.
-    take(SIGINT, onFatalSignal, kResetHandler);
+    // ends the program as the other signals do, with the terminal restored.
+    catchSignal(SIGINT, onFatalSignal, kResetHandler);
   }
-  take(SIGTERM, onFatalSignal, kResetHandler);
-  take(SIGHUP, onFatalSignal, kResetHandler);
-  take(SIGQUIT, onFatalSignal, kResetHandler);
-  take(SIGWINCH, onResize, SA_RESTART);
+  catchSignal(SIGTERM, onFatalSignal, kResetHandler);
+  catchSignal(SIGHUP, onFatalSignal, kResetHandler);
+  catchSignal(SIGQUIT, onFatalSignal, kResetHandler);
+  catchSignal(SIGWINCH, onResize, SA_RESTART);
 
   if (keyboard_) {
-    if (::tcgetattr(STDIN_FILENO, &saved_) != 0) throw TerminalSetUpFailure{};
-    if (saved_.c_cc[VERASE] != _POSIX_VDISABLE) erase_ = saved_.c_cc[VERASE];
-    signals.keyboardSaved = saved_;
+    termios& saved = signals.keyboardSaved;
+    if (::tcgetattr(STDIN_FILENO, &saved) != 0) throw TerminalSetUpFailure{};
+    if (saved.c_cc[VERASE] != _POSIX_VDISABLE) erase_ = saved.c_cc[VERASE];
+    typedReturnsTranslated_ = (saved.c_iflag & ICRNL) != 0;
     signals.keyboardFd = STDIN_FILENO;
   }
   // When the keyboard is not the screen's terminal, the screen still must not turn the
@@ -258,7 +250,7 @@ void Terminal::takeOver(ScreenOn screen) {
       ::isatty(screenFd_) && ::tcgetattr(screenFd_, &signals.screenSaved) == 0) {
     signals.screenModesFd = screenFd_;
   }
-  if (screen != ScreenOn::Nothing && !takeRawMode()) throw TerminalSetUpFailure{};
+  if (screen != ScreenOn::Nothing && !enterRawMode()) throw TerminalSetUpFailure{};
 }
 
 Terminal::~Terminal() {
@@ -267,17 +259,17 @@ Terminal::~Terminal() {
     output_->flush();
   } catch (const OutputFailure&) {
   }
-  if (!handedBack_) {
-    int index = signals.leaveIndex;
-    writeAll(screenFd_, signals.leave[index], signals.leaveSize[index]);
-    signals.leaveSize[0] = signals.leaveSize[1] = 0;
+  if (!restored_) {
+    int index = signals.restoreIndex;
+    writeAll(screenFd_, signals.restore[index], signals.restoreSize[index]);
+    signals.restoreSize[0] = signals.restoreSize[1] = 0;
   }
-  release();
+  restoreAll();
 }
 
-void Terminal::release() {
-  putBackModes();
-  putBackSignals();
+void Terminal::restoreAll() {
+  restoreModes();
+  restoreSignals();
   signals.keyboardFd = -1;
   signals.screenFd = -1;
   signals.screenModesFd = -1;
@@ -289,15 +281,15 @@ void Terminal::release() {
   ownsScreenFd_ = false;
 }
 
-bool Terminal::takeRawMode() {
-  bool taken = true;
+bool Terminal::enterRawMode() {
+  bool entered = true;
   if (signals.screenModesFd >= 0) {
     termios plain = signals.screenSaved;
     plain.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    if (!setModes(signals.screenModesFd, plain)) taken = false;
+    if (!setModes(signals.screenModesFd, plain)) entered = false;
   }
-  if (!keyboard_) return taken;
-  termios raw = saved_;
+  if (!keyboard_) return entered;
+  termios raw = signals.keyboardSaved;
   // Keys arrive one by one, unechoed, with Ctrl-C, Ctrl-Z, Ctrl-\, Ctrl-S and Ctrl-Q as
   // keys; the program writes CR LF itself.
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
@@ -308,17 +300,13 @@ bool Terminal::takeRawMode() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  // Due for putting back even when refused: a terminal may take part of a change.
+  // Due for restoring even when refused: a terminal may take part of a change.
   keyboardModesChanged_ = true;
-  return setModes(STDIN_FILENO, raw) && taken;
-}
-
-void Terminal::enterRawMode() {
-  takeRawMode();
+  return setModes(STDIN_FILENO, raw) && entered;
 }
 
 void Terminal::enterKeyMode() {
-  termios key = saved_;
+  termios key = signals.keyboardSaved;
   key.c_iflag &= ~static_cast<tcflag_t>(IXON);
   key.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   key.c_cc[VMIN] = 1;
@@ -327,51 +315,52 @@ void Terminal::enterKeyMode() {
   setModes(STDIN_FILENO, key);
 }
 
-void Terminal::restoreModes() {
+void Terminal::restore() {
   try {
     output_->flush();
   } catch (const OutputFailure&) {
-    putBackModes();
+    restoreModes();
     throw;
   }
-  handedBack_ = true;
-  putBackModes();
+  restored_ = true;
+  restoreModes();
 }
 
-// Each is put back whatever became of the other. The keyboard's settings, when refused,
+// Each is restored whatever became of the other. The keyboard's settings, when refused,
 // stay due and the next restore (at the latest the terminal's end) tries them again; the
-// screen's are put back on every restore, which changes nothing once they are.
-void Terminal::putBackModes() {
-  if (keyboardModesChanged_ && setModes(STDIN_FILENO, saved_)) keyboardModesChanged_ = false;
+// screen's are restored every time, which changes nothing once they are.
+void Terminal::restoreModes() {
+  if (keyboardModesChanged_ && setModes(STDIN_FILENO, signals.keyboardSaved))
+    keyboardModesChanged_ = false;
   if (signals.screenModesFd >= 0) setModes(signals.screenModesFd, signals.screenSaved);
 }
 
-void Terminal::setLeaveSequence(const std::string& bytes) {
-  int next = 1 - signals.leaveIndex;
+void Terminal::keepRestoreBytes(std::string_view bytes) {
+  int next = 1 - signals.restoreIndex;
   std::size_t size =
-      bytes.size() < sizeof signals.leave[0] ? bytes.size() : sizeof signals.leave[0];
-  std::memcpy(signals.leave[next], bytes.data(), size);
-  signals.leaveSize[next] = size;
-  signals.leaveIndex = next;
+      bytes.size() < sizeof signals.restore[0] ? bytes.size() : sizeof signals.restore[0];
+  std::memcpy(signals.restore[next], bytes.data(), size);
+  signals.restoreSize[next] = size;
+  signals.restoreIndex = next;
 }
 
 // The pipe is drained before the flags are read, and a flag is cleared only when it was
 // seen set: a signal that arrives meanwhile then either shows in this look or leaves its
 // flag and its wake-up byte for the next one, and is never lost.
-PendingSignals takePendingSignals() {
+PendingSignals fetchPendingSignals() {
   char drain[64];
   if (signals.wakePipe[0] >= 0)
     while (::read(signals.wakePipe[0], drain, sizeof drain) > 0) {
     }
-  auto take = [](volatile std::sig_atomic_t& flag) {
+  auto seen = [](volatile std::sig_atomic_t& flag) {
     if (flag == 0) return false;
     flag = 0;
     return true;
   };
   PendingSignals pending;
-  pending.interrupt = take(signals.interrupt);
-  pending.resumed = take(signals.resumed);
-  pending.resized = take(signals.resized);
+  pending.interrupt = seen(signals.interrupt);
+  pending.resumed = seen(signals.resumed);
+  pending.resized = seen(signals.resized);
   return pending;
 }
 

@@ -20,8 +20,8 @@ constexpr int kEscapeTimeoutMs = 50;
 
 }  // namespace
 
-TerminalKeys::TerminalKeys(Terminal& terminal)
-    : terminal_(terminal), decoder_(terminal.eraseCharacter(), terminal.utf8()) {
+TerminalKeys::TerminalKeys(Terminal& terminal, bool utf8)
+    : terminal_(terminal), decoder_(terminal.eraseCharacter(), utf8) {
   // Keys typed before raw mode was taken went through the terminal's own line handling,
   // which turned each Enter into a line feed: give them back their carriage returns.
   if (!terminal.typedReturnsTranslated()) return;
@@ -35,11 +35,10 @@ TerminalKeys::TerminalKeys(Terminal& terminal)
   for (char& byte : early)
     if (byte == '\n') byte = '\r';
   decoder_.feed(early);
-  while (auto key = decoder_.next()) keys_.push_back(*key);
 }
 
-void TerminalKeys::takeSignals() {
-  PendingSignals pending = takePendingSignals();
+void TerminalKeys::readSignals() {
+  PendingSignals pending = fetchPendingSignals();
   if (pending.interrupt) interrupted_ = true;
   if (pending.resumed) terminal_.enterRawMode();
   if ((pending.resumed || pending.resized) && repaint_) repaint_();
@@ -62,31 +61,26 @@ bool TerminalKeys::pump(int timeoutMs) {
       ended_ = true;  // the terminal hung up
     }
   }
-  while (auto key = decoder_.next()) keys_.push_back(*key);
   return !ended_;
 }
 
 bool TerminalKeys::keyWaiting() {
-  takeSignals();
-  if (interrupted_ || !keys_.empty()) return true;
+  readSignals();
+  if (interrupted_ || decoder_.hasKey()) return true;
   pump(0);
-  takeSignals();
-  return interrupted_ || !keys_.empty();
+  readSignals();
+  return interrupted_ || decoder_.hasKey();
 }
 
 std::optional<Key> TerminalKeys::readKey() {
   for (;;) {
-    takeSignals();
+    readSignals();
     // An interrupt signal breaks in at once, ahead of keys typed before it.
     if (interrupted_) {
       interrupted_ = false;
       return Key{KeyName::CtrlBreak, 0};
     }
-    if (!keys_.empty()) {
-      Key key = keys_.front();
-      keys_.pop_front();
-      return key;
-    }
+    if (std::optional<Key> key = decoder_.next()) return key;
     if (ended_) return std::nullopt;
     pump(decoder_.waitingForMore() ? kEscapeTimeoutMs : -1);
   }
@@ -101,8 +95,7 @@ void TerminalKeys::discardTypeAhead() {
   }
   ::tcflush(STDIN_FILENO, TCIFLUSH);
   decoder_.clear();
-  keys_.clear();
-  takeSignals();
+  readSignals();
   interrupted_ = false;
   dropPendingInterrupt();
 }

@@ -2,7 +2,6 @@
 // timeout, an interrupt signal taken as a break, and repaints after a resume or resize.
 #pragma once
 
-#include <deque>
 #include <functional>
 
 #include "platform/key_decoder.h"
@@ -13,7 +12,8 @@ namespace quentale {
 
 class TerminalKeys : public KeySource {
  public:
-  explicit TerminalKeys(Terminal& terminal);
+  // `utf8`: the keyboard sends characters outside ASCII in UTF-8.
+  TerminalKeys(Terminal& terminal, bool utf8);
 
   // Called after a resume or a resize, to paint the screen again.
   void onRepaint(std::function<void()> repaint) { repaint_ = std::move(repaint); }
@@ -23,14 +23,13 @@ class TerminalKeys : public KeySource {
   void discardTypeAhead() override;
 
  private:
-  void takeSignals();
+  void readSignals();
   // Reads what the terminal holds; waits up to `timeoutMs` (-1: for ever, 0: not at all)
   // for something. False when the keyboard is gone.
   bool pump(int timeoutMs);
 
   Terminal& terminal_;
-  KeyDecoder decoder_;
-  std::deque<Key> keys_;
+  KeyDecoder decoder_;  // and the keys it has decoded, waiting to be read
   bool interrupted_ = false;
   bool ended_ = false;
   std::function<void()> repaint_;

@@ -18,7 +18,7 @@ constexpr int kError = 2;
 }  // namespace
 
 bool FdInput::fill(bool block) {
-  if (!heldBytes().empty()) return true;
+  if (!bufferedBytes().empty()) return true;
   if (ended_) return false;
   if (fd_ != kInput) {
     ended_ = true;
@@ -26,14 +26,14 @@ bool FdInput::fill(bool block) {
   }
   if (!(block ? page::waitForKeys(-1) : page::keysWaiting())) return false;
   // What does not fit stays in the page's queue for the next fill.
-  std::string bytes = page::takeKeys(kCapacity).bytes;
+  std::string bytes = page::readKeys(kCapacity).bytes;
   std::memcpy(buffer_.get(), bytes.data(), bytes.size());
-  showHeld(buffer_.get(), buffer_.get() + bytes.size());
+  setBuffered(buffer_.get(), buffer_.get() + bytes.size());
   return !bytes.empty();
 }
 
 // Standard output goes to the terminal, standard error to the console; any other
-// descriptor fails, and after that nothing more is sent and no room is lent.
+// descriptor fails, and after that nothing more is sent and no free space is set.
 void FdOutput::send(const char* bytes, std::size_t size) {
   if (failed_ || size == 0) return;
   if (fd_ == kOutput) {
@@ -42,7 +42,7 @@ void FdOutput::send(const char* bytes, std::size_t size) {
     page::error({bytes, size});
   } else {
     failed_ = true;
-    lendRoom(buffer_.get(), buffer_.get());
+    setFreeSpace(buffer_.get(), buffer_.get());
     throw OutputFailure(EBADF);
   }
 }

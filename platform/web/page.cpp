@@ -19,8 +19,8 @@ EM_JS(int, quentale_page_keys_waiting, (), {
 });
 // The bytes move in two steps: their count (negative when they do not reach the key's
 // end), then the bytes into memory the program holds.
-EM_JS(int, quentale_page_take_keys, (int most), {
-  const taken = Module.page.takeKeys(most);
+EM_JS(int, quentale_page_read_keys, (int most), {
+  const taken = Module.page.readKeys(most);
   Module.page.taken = taken.bytes;
   return taken.keyEnds ? taken.bytes.length : -taken.bytes.length - 1;
 });
@@ -49,8 +49,8 @@ bool keysWaiting() {
   return quentale_page_keys_waiting() != 0;
 }
 
-TypedBytes takeKeys(std::size_t most) {
-  int taken = quentale_page_take_keys(static_cast<int>(most));
+TypedBytes readKeys(std::size_t most) {
+  int taken = quentale_page_read_keys(static_cast<int>(most));
   bool keyEnds = taken >= 0;
   TypedBytes typed{std::string(static_cast<std::size_t>(keyEnds ? taken : -taken - 1), '\0'),
                    keyEnds};

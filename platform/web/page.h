@@ -10,7 +10,7 @@
 //   write(bytes)        shows a Uint8Array of terminal output (UTF-8 and control sequences)
 //   error(text)         says a line of text to the developer's console
 //   keysWaiting()       true when the keyboard has sent bytes not yet taken
-//   takeKeys(most)      {bytes, keyEnds}: the bytes of the next key typed (or text pasted)
+//   readKeys(most)      {bytes, keyEnds}: the bytes of the next key typed (or text pasted)
 //                       as a Uint8Array, at most `most` of them, taken out of the page's
 //                       queue; keyEnds is true when they reach the key's end
 //   waitForKeys(ms)     a promise of true once bytes are waiting, or false after `ms`
@@ -29,7 +29,7 @@ struct TypedBytes {
   bool keyEnds;  // the last of them is the key's last byte
 };
 // The bytes of the next key, at most `most` of them, taken out of the page's queue.
-TypedBytes takeKeys(std::size_t most = 4096);
+TypedBytes readKeys(std::size_t most = 4096);
 // Waits up to `timeoutMs` (-1: for ever) for typed bytes; true when some are waiting.
 bool waitForKeys(int timeoutMs);
 // Lets the page run for `milliseconds` (keys typed meanwhile are kept).

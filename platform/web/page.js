@@ -55,7 +55,7 @@
     keysWaiting() {
       return this.keys.length > 0;
     }
-    takeKeys(most) {
+    readKeys(most) {
       const key = this.keys[0];
       if (key.length <= most) {
         this.keys.shift();
@@ -127,7 +127,7 @@
           write: (bytes) => { if (current()) terminal.write(bytes); },
           error: (text) => console.error(text),
           keysWaiting: () => own.keysWaiting(),
-          takeKeys: (most) => own.takeKeys(most),
+          readKeys: (most) => own.readKeys(most),
           waitForKeys: (timeoutMs) => own.waitForKeys(timeoutMs),
         },
       });

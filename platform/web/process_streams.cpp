@@ -8,7 +8,7 @@
 
 namespace quentale {
 
-void takeOverStandardStreams() {}
+void prepareStandardStreams() {}
 
 // Only a failure of the program itself can get here; the page's console is told.
 void reportOutputFailure(const OutputFailure& failure) {

@@ -1,13 +1,15 @@
-// The page's terminal: 80 x 25 cells, UTF-8 and the exact palette, a keyboard that sends
-// each key as it is typed, and no signals. Its settings never change, so handing it back
-// is only sending the bytes that leave the screen as the program found it.
+// The page's terminal: 80 x 25 cells and a keyboard that sends each key as it is typed, and
+// no signals. Its settings never change, so restoring it is only sending the bytes that
+// leave the screen as the program found it.
 #include "platform/terminal.h"
+
+#include <string>
 
 namespace quentale {
 namespace {
 
-// The bytes that hand the screen back, for a terminal torn down before it was handed back.
-std::string leaveBytes;
+// The bytes that restore the screen, for a terminal torn down before it was restored.
+std::string restoreBytes;
 
 }  // namespace
 
@@ -19,41 +21,41 @@ std::unique_ptr<Terminal> Terminal::open(bool inputIsTerminal, bool outputIsTerm
 }
 
 // The page's terminal always places its cursor: plain lines are never asked of it.
-std::unique_ptr<Terminal> Terminal::openForLines(ByteOutput&) {
+std::unique_ptr<Terminal> Terminal::openForPlainLines(ByteOutput&) {
   throw TerminalSetUpFailure{};
 }
 
 Terminal::Terminal(ScreenOn, bool keyboard, ByteOutput& standardOutput)
     : keyboard_(keyboard), output_(&standardOutput) {
   size_ = {25, 80};
-  utf8_ = true;
-  trueColor_ = true;
 }
 
 Terminal::~Terminal() {
-  if (!handedBack_) output_->write(leaveBytes);
+  if (!restored_) output_->write(restoreBytes);
   output_->flush();
-  leaveBytes.clear();
+  restoreBytes.clear();
 }
 
 TerminalSize Terminal::currentSize() const {
   return size_;
 }
 
-void Terminal::enterRawMode() {}
+bool Terminal::enterRawMode() {
+  return true;
+}
 void Terminal::enterKeyMode() {}
 
-void Terminal::restoreModes() {
+void Terminal::restore() {
   output_->flush();
-  handedBack_ = true;
+  restored_ = true;
 }
 
-void Terminal::setLeaveSequence(const std::string& bytes) {
-  leaveBytes = bytes;
+void Terminal::keepRestoreBytes(std::string_view bytes) {
+  restoreBytes = bytes;
 }
 
 // No signals reach the program on the page: Ctrl-C comes as a key (see terminal_keys.cpp).
-PendingSignals takePendingSignals() {
+PendingSignals fetchPendingSignals() {
   return {};
 }
 void dropPendingInterrupt() {}

@@ -1,7 +1,8 @@
 // Keys from the page's keyboard: the bytes the terminal emulator sends for each key (xterm's
-// sequences), decoded as a terminal's are, with the lone-Esc timeout (which the end of
-// each key's bytes makes needless here). Ctrl-C arrives as its byte, 3, which line entry
-// takes as a break, as on a terminal in raw mode.
+// sequences), decoded as a terminal's are. The page tells where each key's bytes end, so a
+// lone Esc is known at once when its bytes end there; the timeout stays for the ESC that
+// arrives alone all the same. Ctrl-C arrives as its byte, 3, which line entry takes as a
+// break, as on a terminal in raw mode.
 #include "platform/terminal_keys.h"
 
 #include "platform/web/page.h"
@@ -16,8 +17,8 @@ constexpr int kEscapeTimeoutMs = 50;
 
 }  // namespace
 
-TerminalKeys::TerminalKeys(Terminal& terminal)
-    : terminal_(terminal), decoder_(terminal.eraseCharacter(), terminal.utf8()) {}
+TerminalKeys::TerminalKeys(Terminal& terminal, bool utf8)
+    : terminal_(terminal), decoder_(terminal.eraseCharacter(), utf8) {}
 
 bool TerminalKeys::pump(int timeoutMs) {
   bool typed = timeoutMs == 0 ? page::keysWaiting() : page::waitForKeys(timeoutMs);
@@ -26,35 +27,28 @@ bool TerminalKeys::pump(int timeoutMs) {
   // Esc key, not Alt with that key.
   bool ended = !typed && timeoutMs > 0;
   if (typed) {
-    page::TypedBytes bytes = page::takeKeys();
+    page::TypedBytes bytes = page::readKeys();
     decoder_.feed(bytes.bytes);
     ended = bytes.keyEnds;
   }
-  while (auto key = decoder_.next()) keys_.push_back(*key);
-  if (ended && decoder_.waitingForMore()) {
-    decoder_.expireEscape();
-    while (auto key = decoder_.next()) keys_.push_back(*key);
-  }
+  if (ended && decoder_.waitingForMore()) decoder_.expireEscape();
   return true;
 }
 
 bool TerminalKeys::keyWaiting() {
-  if (!keys_.empty()) return true;
+  if (decoder_.hasKey()) return true;
   pump(0);
-  return !keys_.empty();
+  return decoder_.hasKey();
 }
 
 std::optional<Key> TerminalKeys::readKey() {
-  while (keys_.empty()) pump(decoder_.waitingForMore() ? kEscapeTimeoutMs : -1);
-  Key key = keys_.front();
-  keys_.pop_front();
-  return key;
+  while (!decoder_.hasKey()) pump(decoder_.waitingForMore() ? kEscapeTimeoutMs : -1);
+  return decoder_.next();
 }
 
 void TerminalKeys::discardTypeAhead() {
-  while (page::keysWaiting()) page::takeKeys();
+  while (page::keysWaiting()) page::readKeys();
   decoder_.clear();
-  keys_.clear();
 }
 
 }  // namespace quentale

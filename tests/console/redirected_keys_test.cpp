@@ -168,23 +168,23 @@ class ChunkedInput : public ByteInput {
   std::optional<std::uint8_t> readByte() override {
     if (!hold()) return std::nullopt;
     if (chunk_ == 0) return static_cast<std::uint8_t>(bytes_[read_++]);
-    const std::uint8_t byte = heldBytes().front();
-    takeHeld(1);
+    const std::uint8_t byte = bufferedBytes().front();
+    consumeBuffered(1);
     return byte;
   }
   void discardWaiting() override {
-    takeHeld(heldBytes().size());
+    consumeBuffered(bufferedBytes().size());
     read_ = bytes_.size();
   }
 
  private:
   bool hold() {
-    if (!heldBytes().empty()) return true;
+    if (!bufferedBytes().empty()) return true;
     if (read_ == bytes_.size()) return false;
     if (chunk_ > 0) {
       const auto* begin = reinterpret_cast<const std::uint8_t*>(bytes_.data()) + read_;
       const std::size_t count = std::min(chunk_, bytes_.size() - read_);
-      showHeld(begin, begin + count);
+      setBuffered(begin, begin + count);
       read_ += count;
     }
     return true;

@@ -42,14 +42,14 @@ TEST(FdInput, HoldsWhatItReadInUntilItIsTaken) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   FdInput input(fds[0]);
-  EXPECT_TRUE(input.heldBytes().empty());  // nothing read in yet
+  EXPECT_TRUE(input.bufferedBytes().empty());  // nothing read in yet
   ASSERT_EQ(::write(fds[1], "ab\rcd", 5), 5);
   EXPECT_EQ(input.readByte(), 'a');
-  const std::span<const std::uint8_t> held = input.heldBytes();
+  const std::span<const std::uint8_t> held = input.bufferedBytes();
   EXPECT_EQ(std::string(held.begin(), held.end()), "b\rcd");
-  input.takeHeld(3);
+  input.consumeBuffered(3);
   EXPECT_EQ(input.readByte(), 'd');
-  EXPECT_TRUE(input.heldBytes().empty());
+  EXPECT_TRUE(input.bufferedBytes().empty());
   ::close(fds[1]);
   EXPECT_EQ(input.readByte(), std::nullopt);
   ::close(fds[0]);

@@ -41,7 +41,7 @@ TEST(TakeOverStandardStreams, FillsEachClosedStandardDescriptorWithDevNullForRea
     ::close(STDIN_FILENO);
     ::close(STDOUT_FILENO);
     ::close(STDERR_FILENO);
-    takeOverStandardStreams();
+    prepareStandardStreams();
     int failures = 0;
     for (int fd = 0; fd <= 2; ++fd)
       if (!isDevNullForReading(fd)) failures |= 1 << fd;
@@ -59,7 +59,7 @@ TEST(TakeOverStandardStreams, FillsEachClosedStandardDescriptorWithDevNullForRea
 
 TEST(TakeOverStandardStreams, LeavesOpenDescriptorsAlone) {
   auto [status, errors] = inChild([] {
-    takeOverStandardStreams();
+    prepareStandardStreams();
     return isDevNullForReading(STDERR_FILENO) ? 1 : 0;
   });
   ASSERT_TRUE(WIFEXITED(status));
@@ -89,7 +89,7 @@ TEST_P(AfterOutputFailure, TheProcessEndsAsAFilterDoes) {
   current = &GetParam();
   auto [status, errors] = inChild([] {
     std::signal(SIGPIPE, current->sigpipeIgnoredAtStart ? SIG_IGN : SIG_DFL);
-    takeOverStandardStreams();
+    prepareStandardStreams();
     reportOutputFailure(OutputFailure(current->error));
     return kWriteErrorStatus;
   });

@@ -3,30 +3,20 @@
 // The reader's buffer and flags are the POSIX reader's; the page has no use for them.
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Wunused-private-field"
-#include "platform/plain_terminal.h"
+#include "platform/plain_lines.h"
 #pragma clang diagnostic pop
-
-#include <cstring>
 
 namespace quentale {
 
-bool placesCursor(const char* term) {
-  return term && *term && std::strcmp(term, "dumb") != 0;
-}
-
-bool terminalPlacesCursor() {
-  return true;
-}
-
-bool TerminalLines::fill(bool) {
+bool PlainLinesInput::fill(bool) {
   return false;
 }
 
-std::optional<std::uint8_t> TerminalLines::readByte() {
+std::optional<std::uint8_t> PlainLinesInput::readByte() {
   return std::nullopt;
 }
 
-void TerminalLines::discardWaiting() {}
+void PlainLinesInput::discardWaiting() {}
 
 bool UnechoedKey::keyWaiting() {
   return false;

@@ -1,12 +1,13 @@
-// A terminal that cannot place its cursor ("dumb"): the dialogue is written to it as plain
-// lines, the answers are typed with the terminal's own line editing and echo, and the
-// program reads each finished line as bytes. Only the key prompt's one key is read in a
+// Plain lines, for a terminal that cannot place its cursor ("dumb"): the dialogue is written
+// to it as lines, the answers are typed with the terminal's own line editing and echo, and
+// the program reads each finished line as bytes. Only the key prompt's one key is read in a
 // mode of the program's own, for that read alone.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/byte_streams.h"
 #include "platform/key_source.h"
@@ -14,17 +15,17 @@
 
 namespace quentale {
 
-// `term` (the value of TERM, or null) names a terminal that can place its cursor. "dumb"
-// cannot; nor can an empty or missing name be trusted to: nothing is known of that
-// terminal, and plain lines show on any.
-bool placesCursor(const char* term);
-// The same for the TERM this process was started with.
-bool terminalPlacesCursor();
+// `term` (the value of TERM, empty when it is not set) names a terminal that can place its
+// cursor. "dumb" cannot; nor can an empty or missing name be trusted to: nothing is known of
+// that terminal, and plain lines show on any.
+inline bool placesCursor(std::string_view term) {
+  return !term.empty() && term != "dumb";
+}
 
-// The lines typed at the keyboard of a terminal opened with Terminal::openForLines. An
+// The lines typed at the keyboard of a terminal opened with Terminal::openForPlainLines. An
 // interrupt (the terminal's Ctrl-C) arrives as the byte 3, ahead of anything read before
 // it; the line being typed when it came is dropped by the terminal.
-class TerminalLines : public ByteInput {
+class PlainLinesInput : public ByteInput {
  public:
   bool byteWaiting() override { return fill(false); }
   std::optional<std::uint8_t> readByte() override;

@@ -1,13 +1,11 @@
 // Reading a terminal in its own line mode, and its one unechoed key.
-#include "platform/plain_terminal.h"
+#include "platform/plain_lines.h"
 
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 namespace quentale {
 namespace {
@@ -27,17 +25,9 @@ bool waitForInput(int timeoutMs, short& keyboardEvents) {
 
 }  // namespace
 
-bool placesCursor(const char* term) {
-  return term && *term && std::strcmp(term, "dumb") != 0;
-}
-
-bool terminalPlacesCursor() {
-  return placesCursor(std::getenv("TERM"));
-}
-
-bool TerminalLines::fill(bool block) {
+bool PlainLinesInput::fill(bool block) {
   for (;;) {
-    if (takePendingSignals().interrupt) interrupted_ = true;
+    if (fetchPendingSignals().interrupt) interrupted_ = true;
     if (interrupted_ || next_ < size_) return true;
     if (ended_) return false;
     short events = 0;
@@ -55,13 +45,13 @@ bool TerminalLines::fill(bool block) {
       }
     } else if (!block) {
       // Nothing typed; only a signal that woke the wait may still count.
-      if (takePendingSignals().interrupt) interrupted_ = true;
+      if (fetchPendingSignals().interrupt) interrupted_ = true;
       return interrupted_;
     }
   }
 }
 
-std::optional<std::uint8_t> TerminalLines::readByte() {
+std::optional<std::uint8_t> PlainLinesInput::readByte() {
   if (!fill(true)) return std::nullopt;
   if (interrupted_) {
     interrupted_ = false;
@@ -70,10 +60,10 @@ std::optional<std::uint8_t> TerminalLines::readByte() {
   return buffer_[next_++];
 }
 
-void TerminalLines::discardWaiting() {
+void PlainLinesInput::discardWaiting() {
   next_ = size_ = 0;
   ::tcflush(STDIN_FILENO, TCIFLUSH);
-  takePendingSignals();
+  fetchPendingSignals();
   dropPendingInterrupt();
   interrupted_ = false;
 }
@@ -86,13 +76,13 @@ bool UnechoedKey::keyWaiting() {
 std::optional<Key> UnechoedKey::readKey() {
   terminal_.enterKeyMode();
   std::optional<Key> key = waitForKey();
-  terminal_.restoreModes();
+  terminal_.restore();
   return key;
 }
 
 std::optional<Key> UnechoedKey::waitForKey() {
   for (;;) {
-    PendingSignals pending = takePendingSignals();
+    PendingSignals pending = fetchPendingSignals();
     // An interrupt from outside ends the wait as a key would.
     if (pending.interrupt) return Key{KeyName::CtrlBreak, 0};
     if (pending.resumed) terminal_.enterKeyMode();
@@ -117,7 +107,7 @@ std::optional<Key> UnechoedKey::waitForKey() {
 
 void UnechoedKey::discardTypeAhead() {
   ::tcflush(STDIN_FILENO, TCIFLUSH);
-  takePendingSignals();
+  fetchPendingSignals();
   dropPendingInterrupt();
 }
 
