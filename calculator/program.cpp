@@ -73,12 +73,12 @@ ConsoleParts setUpPlainLines(const ProcessStreams& streams) {
 
 RendererOptions rendererOptions(const ProcessEnvironment& environment, TerminalSize size,
                                 bool writtenBefore) {
-  return {.colours = !environment.noColor,
-          .trueColor = environment.colorTerm == "truecolor" || environment.colorTerm == "24bit",
+  return {.trueColor = environment.colorTerm == "truecolor" || environment.colorTerm == "24bit",
           .utf8 = environment.utf8,
           .terminalColumns = size.columns,
           .terminalRows = size.rows,
-          .writtenBefore = writtenBefore};
+          .writtenBefore = writtenBefore,
+          .colours = !environment.noColor};
 }
 
 // Rows as the terminal has them, at most 80 columns. A terminal of one or two rows shows a

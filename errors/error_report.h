@@ -1,11 +1,12 @@
-// The run-time error report, the key prompt and the fatal message, all written straight
-// to standard output.
+// The run-time error report, the key prompt, the start-up failure and the fatal message,
+// all written to standard output directly.
 #pragma once
 
 #include <cstdint>
 
 #include "console/console.h"
 #include "errors/run_time_error.h"
+#include "platform/byte_streams.h"
 
 namespace quentale {
 

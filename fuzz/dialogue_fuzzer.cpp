@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "calculator/dialogue.h"
 #include "calculator/program.h"
 
 namespace quentale {
@@ -39,11 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace quentale;
   MemoryInput input(std::string(reinterpret_cast<const char*>(data), size));
   MemoryOutput output;
-  ProcessStreams process{input, output, true, true, nullptr};
-  const int status = runProgram(process, [](Console& console) {
-    ConsoleServices services(console);
-    runDialogue(services);
-  });
+  const int status = runProgram({input, output, true, true}, ProcessEnvironment{});
   if (status != 0) fail("the exit status is not 0");
   if (!endsProperly(output.text())) fail("the transcript ends inside a line");
   if (!lineEndsArePairs(output.text())) fail("a lone CR or LF in the transcript");

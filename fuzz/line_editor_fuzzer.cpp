@@ -105,7 +105,7 @@ class ScrollWatch : public Display {
   explicit ScrollWatch(Expected& expected) : expected_(expected) {}
   void present(const Frame&) override {}
   void cleared(const Frame&, std::uint8_t) override { fail("line entry cleared the screen"); }
-  void scrolled(const Frame&, std::uint8_t attribute) override {
+  void scrolling(const Frame&, std::uint8_t attribute) override {
     auto& cells = expected_.cells;
     std::copy(cells.begin() + kWidth, cells.begin() + kTextCells, cells.begin());
     std::fill(cells.begin() + kTextCells - kWidth, cells.begin() + kTextCells,
@@ -119,7 +119,7 @@ class ScrollWatch : public Display {
   void bell() override {}
   void flush() override {}
   void repaint(const Frame&) override {}
-  void leave(const Frame&) override {}
+  void restore(const Frame&) override {}
 
  private:
   Expected& expected_;
@@ -135,14 +135,14 @@ class WatchedView : public LineView {
   void writeSymbol(std::uint8_t code) override {
     screen_.writeSymbol(code);
     // The cursor stands one cell past the cell written, after any wrap and scroll.
-    const int index = offsetOf(screen_.position()) - 1 - expected_.answerStart;
+    const int index = offsetOf(screen_.cursorPosition()) - 1 - expected_.answerStart;
     require(0 <= index && index <= kMaxLineLength, "line entry wrote a cell outside the answer");
     expected_.touch(index, index);
   }
   void stepLeft() override { screen_.stepLeft(); }
   bool pastLineEnd() const override { return screen_.pastLineEnd(); }
-  ScreenPosition position() const override { return screen_.position(); }
-  void moveTo(ScreenPosition position) override { screen_.moveTo(position); }
+  ScreenPosition cursorPosition() const override { return screen_.cursorPosition(); }
+  void setCursor(ScreenPosition position) override { screen_.setCursor(position); }
   void showCursor(CursorShape shape) override { screen_.showCursor(shape); }
   void hideCursor() override { screen_.hideCursor(); }
   void ringBell() override { screen_.ringBell(); }
@@ -199,7 +199,7 @@ class Run {
         editor_(keys_, view_),
         watch_(expected_) {
     screen_.attachDisplay(&watch_);
-    screen_.moveTo(start);
+    screen_.setCursor(start);
     keys_.onRead([this] { checkWhileEditing(); });
   }
 
@@ -229,10 +229,10 @@ class Run {
       // On the bottom row the next line starts over the last answer, rather than scrolling
       // the whole screen for every line: answers that wrap past the bottom row still scroll
       // while they are edited.
-      if (screen_.position().row < kHeight - 1) {
+      if (screen_.cursorPosition().row < kHeight - 1) {
         screen_.writeText("\r? ");
       } else {
-        screen_.moveTo({kHeight - 1, 1});
+        screen_.setCursor({kHeight - 1, 1});
         screen_.writeText("? ");
       }
     }
@@ -242,8 +242,8 @@ class Run {
   void beginLine() {
     const Frame frame = screen_.frame();
     std::copy(frame.cells, frame.cells + kWidth * kHeight, expected_.cells.begin());
-    expected_.answerStart = offsetOf(screen_.position());
-    expected_.keyRowShown = screen_.functionKeyRowShown();
+    expected_.answerStart = offsetOf(screen_.cursorPosition());
+    expected_.keyRowShown = screen_.functionKeyRow();
     expected_.keyRowToggled = false;
     expected_.firstDirty = 0;
     expected_.lastDirty = -1;
@@ -260,7 +260,7 @@ class Run {
     const InputLine& line = editor_.line();
     checkLine(line);
     require(!screen_.pastLineEnd(), "the cursor waits past the end of a row");
-    require(offsetOf(screen_.position()) == expected_.answerStart + line.cursor,
+    require(offsetOf(screen_.cursorPosition()) == expected_.answerStart + line.cursor,
             "the screen cursor is not on the cell of the editing cursor");
     const auto [first, last] =
         changedSpan(line.text.data(), expected_.checkedText.data(),
@@ -278,7 +278,7 @@ class Run {
     checkLine(line);
     checkCells(line, 0, kMaxLineLength);
     checkOutside();
-    require(offsetOf(screen_.position()) == expected_.answerStart + index,
+    require(offsetOf(screen_.cursorPosition()) == expected_.answerStart + index,
             "line entry ended with the screen cursor away from its place");
   }
 
@@ -318,7 +318,7 @@ class Run {
     require(sameCells(frame.cells, expected, expected_.answerStart) &&
                 sameCells(frame.cells + end, expected + end, kTextCells - end),
             "a cell outside the answer changed");
-    require(expected_.keyRowToggled || screen_.functionKeyRowShown() == expected_.keyRowShown,
+    require(expected_.keyRowToggled || screen_.functionKeyRow() == expected_.keyRowShown,
             "the function-key row was shown or hidden without Ctrl-T");
     if (!expected_.keyRowToggled) {
       require(sameCells(frame.cells + kTextCells, expected + kTextCells, kWidth),

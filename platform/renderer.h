@@ -45,7 +45,6 @@
 namespace quentale {
 
 struct RendererOptions {
-  bool colours = true;       // false: no SGR at all, the terminal's own colours throughout
   bool trueColor = false;    // the exact palette through SGR 38;2 and 48;2
   bool utf8 = true;          // the locale is UTF-8: glyphs outside ASCII as themselves, else "?"
   int terminalColumns = 80;  // the terminal's size, which may be smaller than the frame's
@@ -54,6 +53,7 @@ struct RendererOptions {
   // start-up): its modes must be set again. Without that the terminal is taken in the
   // modes its user's shell shows its own lines in, which are the ones the renderer needs.
   bool writtenBefore = true;
+  bool colours = true;  // false: no SGR at all, the terminal's own colours throughout
 };
 
 // Frames are at least 3 rows high, so the text area (all rows but the last) can be a

@@ -5,7 +5,6 @@
 #include <random>
 #include <string>
 
-#include "calculator/dialogue.h"
 #include "calculator/program.h"
 
 namespace quentale {
@@ -19,11 +18,9 @@ struct Outcome {
 Outcome runPiped(const std::string& input, const char* no87 = nullptr) {
   MemoryInput in(input);
   MemoryOutput out;
-  ProcessStreams process{in, out, true, true, no87};
-  int status = runProgram(process, [](Console& console) {
-    ConsoleServices services(console);
-    runDialogue(services);
-  });
+  ProcessEnvironment environment;
+  if (no87) environment.no87 = no87;
+  int status = runProgram({in, out, true, true}, environment);
   return {status, out.text()};
 }
 

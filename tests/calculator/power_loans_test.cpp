@@ -6,7 +6,6 @@
 #include <sstream>
 #include <string>
 
-#include "calculator/dialogue.h"
 #include "calculator/program.h"
 
 namespace quentale {
@@ -15,11 +14,7 @@ namespace {
 std::string runPiped(const std::string& input) {
   MemoryInput in(input);
   MemoryOutput out;
-  ProcessStreams process{in, out, true, true, nullptr};
-  runProgram(process, [](Console& console) {
-    ConsoleServices services(console);
-    runDialogue(services);
-  });
+  runProgram({in, out, true, true}, ProcessEnvironment{});
   return out.text();
 }
 

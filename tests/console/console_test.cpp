@@ -16,7 +16,7 @@ using test_support::ScriptedKeys;
 TEST(ConsoleEcho, BothRedirectedWritesTheFinishedLineToTheOutput) {
   MemoryOutput output;
   ScriptedKeys keys("12\b3\r");
-  Console console(output, keys, true, true);
+  Console console(output, keys, {.inputRedirected = true, .outputRedirected = true});
   EXPECT_EQ(console.readLine(), "13");
   EXPECT_EQ(output.text(), "13");  // the final text once, no editing echo
   EXPECT_EQ(console.screen().cursorColumn(), 2);
@@ -25,7 +25,7 @@ TEST(ConsoleEcho, BothRedirectedWritesTheFinishedLineToTheOutput) {
 TEST(ConsoleEcho, OnTheScreenTheAnswerIsEditedInPlace) {
   MemoryOutput output;
   ScriptedKeys keys("12\b3\r");
-  Console console(output, keys, true, false);
+  Console console(output, keys, {.inputRedirected = true, .outputRedirected = false});
   console.screen().clearScreen();
   EXPECT_EQ(console.readLine(), "13");
   EXPECT_EQ(screenRow(console.screen(), 1), "13");
@@ -35,7 +35,7 @@ TEST(ConsoleEcho, OnTheScreenTheAnswerIsEditedInPlace) {
 TEST(ConsoleEcho, WithOnlyTheOutputRedirectedEachAnswerHasARowOnTheScreen) {
   MemoryOutput output;
   ScriptedKeys keys("1000\r6\r");
-  Console console(output, keys, false, true);
+  Console console(output, keys, {.inputRedirected = false, .outputRedirected = true});
   console.screen().clearScreen();
   EXPECT_EQ(console.readLine(), "1000");
   EXPECT_EQ(console.readLine(), "6");

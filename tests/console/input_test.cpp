@@ -26,13 +26,13 @@ struct Asked {
 Asked ask(const std::string& first) {
   MemoryOutput output;
   ScriptedKeys keys(first + "\r7\r");
-  Console console(output, keys, false, false);
+  Console console(output, keys, {.inputRedirected = false, .outputRedirected = false});
   console.screen().clearScreen();
   printString(console.screen(), kQuestion, PrintTerminator::Semicolon);
   Single value;
   Single* const targets[] = {&value};
   inputValues(console, "", false, false, targets);
-  Asked asked{value, {}, console.screen().position()};
+  Asked asked{value, {}, console.screen().cursorPosition()};
   for (int r = 1; r <= 8; ++r) asked.rows.push_back(screenRow(console.screen(), r));
   return asked;
 }
@@ -83,7 +83,7 @@ TEST(InputStatement, EveryTargetGetsItsItemInOrder) {
     MemoryOutput output;
     // One item too few, then one too many, are refused before the right line.
     ScriptedKeys keys(answer.substr(0, answer.rfind(',')) + "\r" + answer + ",1\r" + answer + "\r");
-    Console console(output, keys, false, false);
+    Console console(output, keys, {.inputRedirected = false, .outputRedirected = false});
     std::vector<Single> values(static_cast<std::size_t>(count), Single(-1.0f));
     std::vector<Single*> targets;
     for (Single& value : values) targets.push_back(&value);
@@ -97,7 +97,7 @@ TEST(InputStatement, EveryTargetGetsItsItemInOrder) {
 TEST(InputStatement, TheBottomRowScrollsInsteadOfMovingDown) {
   MemoryOutput output;
   ScriptedKeys keys("abc\r1\r");
-  Console console(output, keys, false, false);
+  Console console(output, keys, {.inputRedirected = false, .outputRedirected = false});
   console.screen().clearScreen();
   for (int r = 1; r < 24; ++r)
     printString(console.screen(), "row", PrintTerminator::EndOfStatement);
@@ -108,7 +108,7 @@ TEST(InputStatement, TheBottomRowScrollsInsteadOfMovingDown) {
   EXPECT_EQ(screenRow(console.screen(), 21), "");
   EXPECT_EQ(screenRow(console.screen(), 22), "Redo from start");
   EXPECT_EQ(screenRow(console.screen(), 23), "? 1");
-  EXPECT_EQ(console.screen().position(), (ScreenPosition{24, 1}));
+  EXPECT_EQ(console.screen().cursorPosition(), (ScreenPosition{24, 1}));
 }
 
 }  // namespace

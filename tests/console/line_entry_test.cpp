@@ -51,8 +51,8 @@ class GridView : public LineView {
       cursor_ = {cursor_.row - 1, kWidth};
   }
   bool pastLineEnd() const override { return cursor_.column > kWidth; }
-  ScreenPosition position() const override { return cursor_; }
-  void moveTo(ScreenPosition position) override { cursor_ = position; }
+  ScreenPosition cursorPosition() const override { return cursor_; }
+  void setCursor(ScreenPosition position) override { cursor_ = position; }
   void showCursor(CursorShape shape) override {
     cursorShown_ = true;
     shapes.push_back(shape);
@@ -212,7 +212,7 @@ TEST_F(LineEntryTest, TypedTextStandsAfterThePromptAndEnterLeavesTheCursorWhereI
   editor.setTranscript([&](std::string_view text) { transcript.emplace_back(text); });
   EXPECT_EQ(read(), "12345");
   EXPECT_EQ(view.row(1), "? 12345");
-  EXPECT_EQ(view.position(), (ScreenPosition{1, 6}));  // on the "4"
+  EXPECT_EQ(view.cursorPosition(), (ScreenPosition{1, 6}));  // on the "4"
   EXPECT_EQ(transcript, std::vector<std::string>{"12345"});
   EXPECT_EQ(editor.line().cursor, 3);
   EXPECT_EQ(view.bells, 0);
@@ -223,7 +223,7 @@ TEST_F(LineEntryTest, TheLimitIs255Characters) {
   EXPECT_EQ(read(), std::string(255, 'a'));
   EXPECT_EQ(view.bells, 1);
   EXPECT_EQ(view.row(4), std::string(17, 'a'));  // 2 + 255 cells end at row 4, column 17
-  EXPECT_EQ(view.position(), (ScreenPosition{4, 18}));
+  EXPECT_EQ(view.cursorPosition(), (ScreenPosition{4, 18}));
 }
 
 TEST_F(LineEntryTest, OverwritingInsideAFullLineStillWorks) {
@@ -232,7 +232,7 @@ TEST_F(LineEntryTest, OverwritingInsideAFullLineStillWorks) {
   EXPECT_EQ(read(), expected);
   EXPECT_EQ(view.bells, 0);
   EXPECT_EQ(view.row(1), "? xy" + std::string(76, 'a'));
-  EXPECT_EQ(view.position(), (ScreenPosition{1, 5}));
+  EXPECT_EQ(view.cursorPosition(), (ScreenPosition{1, 5}));
 }
 
 // A group of typed characters goes in whole or is refused whole with one bell.
@@ -307,7 +307,7 @@ TEST_F(LineEntryTest, BackspaceAtIndexZeroDeletesTheFirstCharacter) {
   keys.typed("abc").press(KeyName::Home).press(Key::character(8)).press(kEnter);
   EXPECT_EQ(read(), "bc");
   EXPECT_EQ(view.row(1), "? bc ");  // the old third cell is blanked
-  EXPECT_EQ(view.position(), (ScreenPosition{1, 3}));
+  EXPECT_EQ(view.cursorPosition(), (ScreenPosition{1, 3}));
 
   view.prompt({2, 1}, "? ");
   keys.press(Key::character(8)).press(kEnter);
@@ -320,7 +320,7 @@ TEST_F(LineEntryTest, BackspaceAndDeleteInsideTheLine) {
   keys.press(KeyName::Delete).press(KeyName::Delete).press(kEnter);  // the second is at the end
   EXPECT_EQ(read(), "ab");
   EXPECT_EQ(view.row(1), "? ab  ");
-  EXPECT_EQ(view.position(), (ScreenPosition{1, 5}));
+  EXPECT_EQ(view.cursorPosition(), (ScreenPosition{1, 5}));
 }
 
 TEST_F(LineEntryTest, InsertModeIsOffAtTheStartAndAfterCursorMoves) {
@@ -358,7 +358,7 @@ TEST_F(LineEntryTest, EscapeClearsTheCellsAndTheText) {
   keys.typed("hello").press(Key::character(27)).typed("x").press(kEnter);
   EXPECT_EQ(read(), "x");
   EXPECT_EQ(view.row(1), "? x    ");
-  EXPECT_EQ(view.position(), (ScreenPosition{1, 4}));
+  EXPECT_EQ(view.cursorPosition(), (ScreenPosition{1, 4}));
 }
 
 TEST_F(LineEntryTest, EraseToTheEnd) {
@@ -392,7 +392,7 @@ TEST_P(WordMoveTest, StopsAtTheFirstCharacterOfAWord) {
   keys.press(c.move).press(kEnter);
   EXPECT_EQ(editor.readLine(), c.text);
   EXPECT_EQ(editor.line().cursor, c.expected);
-  EXPECT_EQ(view.position(), (ScreenPosition{1, 1 + c.expected}));
+  EXPECT_EQ(view.cursorPosition(), (ScreenPosition{1, 1 + c.expected}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -421,7 +421,7 @@ TEST_F(LineEntryTest, BellKeysAndIgnoredKeysChangeNothing) {
   EXPECT_EQ(read(), "12");
   EXPECT_EQ(view.bells, 2);
   EXPECT_EQ(view.row(1), "? 12");
-  EXPECT_EQ(view.position(), (ScreenPosition{1, 5}));
+  EXPECT_EQ(view.cursorPosition(), (ScreenPosition{1, 5}));
 }
 
 TEST_F(LineEntryTest, ABellKeyAppliesTheCharactersTypedBeforeIt) {
@@ -438,7 +438,7 @@ TEST_F(LineEntryTest, ControlCodesAreStoredAsSymbols) {
   keys.press(Key::character(1)).press(Key::character(26)).press(Key::character(0));
   keys.press(Key::character(127)).press(Key{KeyName::Literal, 13}).press(kEnter);
   EXPECT_EQ(read(), std::string("\x01\x1a\xfe\x7f\r"));
-  EXPECT_EQ(view.position(), (ScreenPosition{1, 8}));
+  EXPECT_EQ(view.cursorPosition(), (ScreenPosition{1, 8}));
 }
 
 TEST_F(LineEntryTest, CtrlTTogglesTheFunctionKeyRowWithoutMovingTheCursor) {
@@ -454,14 +454,14 @@ TEST_F(LineEntryTest, CtrlCBreaksWithTheLineOnTheScreen) {
   EXPECT_THROW(editor.readLine(), BreakRequest);
   EXPECT_EQ(editor.line().contents(), "123");
   EXPECT_EQ(transcript, "123");
-  EXPECT_EQ(view.position(), (ScreenPosition{1, 6}));  // "*Break*" follows the text
+  EXPECT_EQ(view.cursorPosition(), (ScreenPosition{1, 6}));  // "*Break*" follows the text
 }
 
 TEST_F(LineEntryTest, ABreakInsideTheLineLeavesTheCursorWhereTheKeyWasRead) {
   keys.ahead("123").aheadKeys({Key{KeyName::Home, 0}, Key{KeyName::CtrlBreak, 0}});
   EXPECT_THROW(editor.readLine(), BreakRequest);
   EXPECT_EQ(view.row(1), "? 123");
-  EXPECT_EQ(view.position(), (ScreenPosition{1, 3}));
+  EXPECT_EQ(view.cursorPosition(), (ScreenPosition{1, 3}));
 }
 
 TEST_F(LineEntryTest, TheEndOfTheInputRaisesError62AtTheEndOfTheLine) {
@@ -477,7 +477,7 @@ TEST_F(LineEntryTest, TheEndOfTheInputRaisesError62AtTheEndOfTheLine) {
   }
   EXPECT_EQ(transcript, "923");  // the waiting "9" was applied first
   EXPECT_EQ(view.row(1), "? 923");
-  EXPECT_EQ(view.position(), (ScreenPosition{1, 6}));
+  EXPECT_EQ(view.cursorPosition(), (ScreenPosition{1, 6}));
 }
 
 TEST_F(LineEntryTest, TypedAheadAnswersAreTakenInOrder) {
@@ -497,7 +497,7 @@ TEST_F(WrappedLineTest, TheCursorRestsOnTheNextRowWhenARowFills) {
   EXPECT_EQ(read(), std::string(78, 'a'));
   EXPECT_EQ(view.row(1), "? " + std::string(78, 'a'));
   EXPECT_EQ(view.row(2), " ");  // the blank the cursor showed on
-  EXPECT_EQ(view.position(), (ScreenPosition{2, 1}));
+  EXPECT_EQ(view.cursorPosition(), (ScreenPosition{2, 1}));
 }
 
 TEST_F(WrappedLineTest, InsertingAtTheRowBoundaryRedrawsBothRows) {
@@ -507,7 +507,7 @@ TEST_F(WrappedLineTest, InsertingAtTheRowBoundaryRedrawsBothRows) {
   EXPECT_EQ(read(), std::string(77, 'a') + "Xabc");
   EXPECT_EQ(view.row(1), "? " + std::string(77, 'a') + "X");
   EXPECT_EQ(view.row(2), "abc");
-  EXPECT_EQ(view.position(), (ScreenPosition{2, 1}));
+  EXPECT_EQ(view.cursorPosition(), (ScreenPosition{2, 1}));
   EXPECT_EQ(editor.line().cursor, 78);
 }
 
@@ -523,7 +523,7 @@ TEST_F(WrappedLineTest, MovesAndDeletionsAcrossTheBoundary) {
   ASSERT_GE(view.rests.size(), 3u);
   const std::vector<ScreenPosition> lastRests(view.rests.end() - 3, view.rests.end());
   EXPECT_EQ(lastRests, (std::vector<ScreenPosition>{{2, 1}, {1, 80}, {2, 1}}));
-  EXPECT_EQ(view.position(), (ScreenPosition{2, 1}));
+  EXPECT_EQ(view.cursorPosition(), (ScreenPosition{2, 1}));
 }
 
 // A step right from column 80 leaves the cursor past the row's end; it must show on the
@@ -542,7 +542,7 @@ TEST_F(WrappedLineTest, EscapeOnAWrappedLineBlanksBothRows) {
   EXPECT_EQ(read(), "");
   EXPECT_EQ(view.row(1), "? " + std::string(78, ' '));
   EXPECT_EQ(view.row(2), std::string(7, ' '));
-  EXPECT_EQ(view.position(), (ScreenPosition{1, 3}));
+  EXPECT_EQ(view.cursorPosition(), (ScreenPosition{1, 3}));
 }
 
 TEST_F(WrappedLineTest, AStartPastAFullRowMovesToTheNextRow) {
@@ -569,7 +569,7 @@ TEST_F(WrappedLineTest, ALineWrappingOffTheLastRowScrollsAndStaysEditable) {
   EXPECT_EQ(read(), "b" + std::string(79, 'a'));
   EXPECT_EQ(view.row(23), "? b" + std::string(77, 'a'));
   EXPECT_EQ(view.row(24), "aa");
-  EXPECT_EQ(view.position(), (ScreenPosition{23, 4}));
+  EXPECT_EQ(view.cursorPosition(), (ScreenPosition{23, 4}));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(Print, AnItemThatDoesNotFitStartsTheNextRow) {
     screen.clearScreen();
     printString(screen, std::string(static_cast<std::size_t>(c.column), '-'), kSemi);
     printSingle(screen, Single(1645.0596923828125f), kSemi);  // " 1645.06 ", 9 long
-    EXPECT_EQ(screen.position().row, c.moved ? 2 : 1) << c.name;
+    EXPECT_EQ(screen.cursorPosition().row, c.moved ? 2 : 1) << c.name;
     printString(screen, "x", kEnd);  // the next item after a full row: no empty row
     EXPECT_EQ(screenRow(screen, 2).substr(0, 1), c.moved ? " " : "x") << c.name;
   }

@@ -154,7 +154,7 @@ TEST(RedirectedKeys, AWholeStoredLineIsTakenAtOnce) {
   for (const Case& c : cases) {
     MemoryInput input(c.bytes);
     RedirectedKeys keys(input);
-    EXPECT_EQ(keys.takeStoredLine(), c.taken) << c.shows;
+    EXPECT_EQ(keys.readStoredLine(), c.taken) << c.shows;
     EXPECT_EQ(keys.readKey(), c.next) << c.shows;
   }
 }
@@ -206,7 +206,8 @@ struct Answers {
 Answers answersOf(ByteInput& input) {
   MemoryOutput output;
   RedirectedKeys keys(input);
-  Console console(output, keys, true, true);
+  Console console(output, keys,
+                  {.inputRedirected = true, .outputRedirected = true, .storedLines = &keys});
   Answers answers;
   try {
     for (;;) {

@@ -17,12 +17,16 @@ class RecordingDisplay : public Display {
  public:
   void present(const Frame&) override { calls += "present "; }
   void cleared(const Frame&, std::uint8_t) override { calls += "cleared "; }
-  void scrolled(const Frame&, std::uint8_t) override { calls += "scrolled "; }
+  void scrolling(const Frame& frame, std::uint8_t) override {
+    calls += "scrolling ";
+    bottomRowBeforeScroll += static_cast<char>(frame.at(frame.height - 1, 1).code);
+  }
   void bell() override { calls += "bell "; }
   void flush() override { calls += "flush "; }
   void repaint(const Frame&) override { calls += "repaint "; }
-  void leave(const Frame&) override { calls += "leave "; }
+  void restore(const Frame&) override { calls += "restore "; }
   std::string calls;
+  std::string bottomRowBeforeScroll;  // the first cell of the last text row, at each scroll
 };
 
 class ScreenTest : public ::testing::Test {
@@ -41,19 +45,19 @@ class ScreenTest : public ::testing::Test {
 TEST_F(ScreenTest, ClearingPaintsEveryCellBrightWhiteOnRed) {
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) ASSERT_EQ(screen.cell(r, c), (Cell{' ', 0x4F})) << r << "," << c;
-  EXPECT_EQ(screen.position(), (ScreenPosition{1, 1}));
+  EXPECT_EQ(screen.cursorPosition(), (ScreenPosition{1, 1}));
   EXPECT_TRUE(output.text().empty());
 }
 
 TEST_F(ScreenTest, TheWrapWaitsForTheNextCharacter) {
   write(std::string(80, 'x'));
-  EXPECT_EQ(screen.position(), (ScreenPosition{1, 81}));
+  EXPECT_EQ(screen.cursorPosition(), (ScreenPosition{1, 81}));
   EXPECT_EQ(screen.cursorColumn(), 80);
   screen.writeChar(13);  // ends the full line only: no empty row
-  EXPECT_EQ(screen.position(), (ScreenPosition{2, 1}));
+  EXPECT_EQ(screen.cursorPosition(), (ScreenPosition{2, 1}));
   write(std::string(80, 'y') + "z");
   EXPECT_EQ(row(3), "z");
-  EXPECT_EQ(screen.position(), (ScreenPosition{3, 2}));
+  EXPECT_EQ(screen.cursorPosition(), (ScreenPosition{3, 2}));
 }
 
 TEST_F(ScreenTest, ALineEndOnTheLastTextRowScrollsRowsOneTo24) {
@@ -69,7 +73,7 @@ TEST_F(ScreenTest, ALineEndOnTheLastTextRowScrollsRowsOneTo24) {
   EXPECT_EQ(row(24), "");
   EXPECT_EQ(screen.cell(24, 1).attribute, 0x17);  // scrolled in with the current colours
   EXPECT_EQ(screen.cell(25, 1).code, '1');        // the function-key row stays
-  EXPECT_EQ(screen.position(), (ScreenPosition{24, 1}));
+  EXPECT_EQ(screen.cursorPosition(), (ScreenPosition{24, 1}));
 }
 
 TEST_F(ScreenTest, TabStopsEveryEightColumns) {
@@ -80,45 +84,45 @@ TEST_F(ScreenTest, TabStopsEveryEightColumns) {
   };
   for (Case c : {Case{"from column 1", 1, 9}, Case{"from column 8", 8, 9},
                  Case{"from column 80", 80, 81}, Case{"from column 9", 9, 17}}) {
-    screen.moveTo({5, c.startColumn});
+    screen.setCursor({5, c.startColumn});
     screen.writeChar(9);
-    EXPECT_EQ(screen.position(), (ScreenPosition{5, c.endColumn})) << c.name;
+    EXPECT_EQ(screen.cursorPosition(), (ScreenPosition{5, c.endColumn})) << c.name;
   }
 }
 
 TEST_F(ScreenTest, ControlCodesActOrShowTheirSymbols) {
   RecordingDisplay display;
   screen.attachDisplay(&display);
-  screen.moveTo({5, 10});
+  screen.setCursor({5, 10});
   screen.writeChar(8);  // a symbol: shown, and the cursor advances
   EXPECT_EQ(screen.cell(5, 10).code, 8);
-  EXPECT_EQ(screen.position(), (ScreenPosition{5, 11}));
+  EXPECT_EQ(screen.cursorPosition(), (ScreenPosition{5, 11}));
   screen.writeChar(127);
   EXPECT_EQ(screen.cell(5, 11).code, 127);
 
-  screen.moveTo({1, 1});
+  screen.setCursor({1, 1});
   screen.writeChar(29);
-  EXPECT_EQ(screen.position(), (ScreenPosition{1, 1}));
-  screen.moveTo({5, 1});
+  EXPECT_EQ(screen.cursorPosition(), (ScreenPosition{1, 1}));
+  screen.setCursor({5, 1});
   screen.writeChar(29);
-  EXPECT_EQ(screen.position(), (ScreenPosition{4, 80}));
+  EXPECT_EQ(screen.cursorPosition(), (ScreenPosition{4, 80}));
   screen.writeChar(28);
-  EXPECT_EQ(screen.position(), (ScreenPosition{5, 1}));
-  screen.moveTo({24, 80});
+  EXPECT_EQ(screen.cursorPosition(), (ScreenPosition{5, 1}));
+  screen.setCursor({24, 80});
   screen.writeChar(28);  // never scrolls
-  EXPECT_EQ(screen.position(), (ScreenPosition{24, 80}));
+  EXPECT_EQ(screen.cursorPosition(), (ScreenPosition{24, 80}));
   screen.writeChar(31);
-  EXPECT_EQ(screen.position(), (ScreenPosition{24, 80}));
+  EXPECT_EQ(screen.cursorPosition(), (ScreenPosition{24, 80}));
   screen.writeChar(11);
-  EXPECT_EQ(screen.position(), (ScreenPosition{1, 1}));
+  EXPECT_EQ(screen.cursorPosition(), (ScreenPosition{1, 1}));
 
   write("abc");
   screen.writeChar(7);
   EXPECT_EQ(display.calls, "bell ");  // the bell alone: none of the moves scrolled
-  EXPECT_EQ(screen.position(), (ScreenPosition{1, 4}));
+  EXPECT_EQ(screen.cursorPosition(), (ScreenPosition{1, 4}));
   screen.writeChar(12);
   EXPECT_EQ(row(1), "");
-  EXPECT_EQ(screen.position(), (ScreenPosition{1, 1}));
+  EXPECT_EQ(screen.cursorPosition(), (ScreenPosition{1, 1}));
 }
 
 TEST_F(ScreenTest, SetColorsChecksItsArguments) {
@@ -165,7 +169,7 @@ TEST_F(ScreenTest, FunctionKeyRowShowsTheNumbersEightColumnsApart) {
   EXPECT_EQ(shown,
             "1       2       3       4       5       6       7       8       9       10      ");
   screen.restoreScreen();
-  EXPECT_FALSE(screen.functionKeyRowShown());
+  EXPECT_FALSE(screen.functionKeyRow());
   EXPECT_EQ(screen.cell(25, 1), (Cell{' ', 0x4F}));
 }
 
@@ -187,7 +191,7 @@ TEST(RedirectedScreen, SendsBytesWithCrLfAndCountsTheOutputColumn) {
   EXPECT_EQ(output.text(), "ab\r\n" + std::string(90, 'x') + "\r\n\a\f");
   // The screen itself is left alone.
   EXPECT_EQ(screen.cell(1, 1), (Cell{' ', 0x4F}));
-  EXPECT_EQ(screen.position(), (ScreenPosition{1, 1}));
+  EXPECT_EQ(screen.cursorPosition(), (ScreenPosition{1, 1}));
 }
 
 // A text is written as its characters would be one by one, though its runs go into the
@@ -207,13 +211,13 @@ TEST(ScreenText, IsWrittenAsItsCharactersOneByOne) {
     Screen screen(output, redirected);
     screen.setColors({15, 4});
     screen.clearScreen();
-    screen.moveTo({24, 70});
-    if (redirected) screen.lineEndShown();
+    screen.setCursor({24, 70});
+    if (redirected) screen.noteLineEndEchoed();
     if (asText)
       screen.writeText(text);
     else
       for (char c : text) screen.writeChar(static_cast<std::uint8_t>(c));
-    Written written{{}, screen.position(), screen.cursorColumn(), output.text()};
+    Written written{{}, screen.cursorPosition(), screen.cursorColumn(), output.text()};
     for (int r = 1; r <= 25; ++r)
       for (int c = 1; c <= 80; ++c) written.cells.push_back(screen.cell(r, c));
     return written;
@@ -238,13 +242,13 @@ TEST(ScreenText, IsWrittenAsItsCharactersOneByOne) {
 TEST(ScreenStart, ACursorFoundOnTheLastRowMovesUpOneRow) {
   MemoryOutput output;
   Screen screen(output, false, {}, {25, 7});
-  EXPECT_EQ(screen.position(), (ScreenPosition{24, 7}));
+  EXPECT_EQ(screen.cursorPosition(), (ScreenPosition{24, 7}));
   EXPECT_FALSE(screen.started());
   screen.setColors({15, 4});
   EXPECT_TRUE(screen.started());
 }
 
-TEST(ScreenDisplay, NothingIsShownOnceTheScreenIsHandedBack) {
+TEST(ScreenDisplay, NothingIsShownOnceTheScreenIsRestored) {
   MemoryOutput output;
   RecordingDisplay display;
   Screen screen(output, false);
@@ -257,19 +261,23 @@ TEST(ScreenDisplay, NothingIsShownOnceTheScreenIsHandedBack) {
   screen.restoreScreen();
   screen.flush();
   screen.repaint();
-  EXPECT_EQ(display.calls, "cleared present flush leave ");
+  EXPECT_EQ(display.calls, "cleared present flush restore ");
 }
 
-TEST(ScreenDisplay, AScrollPresentsWhatCameBeforeIt) {
+// The display scrolls what it shows, so it must hear of a scroll while the cells are still
+// as they were: the text written before the scroll is on the last text row then.
+TEST(ScreenDisplay, HearsOfAScrollBeforeTheCellsMove) {
   MemoryOutput output;
   RecordingDisplay display;
   Screen screen(output, false);
   screen.attachDisplay(&display);
   screen.clearScreen();
-  screen.moveTo({24, 1});
+  screen.setCursor({24, 1});
   screen.writeChar(7);
-  screen.writeChar(13);
-  EXPECT_EQ(display.calls, "cleared bell present scrolled ");
+  screen.writeText("x\r");
+  EXPECT_EQ(display.calls, "cleared bell scrolling ");
+  EXPECT_EQ(display.bottomRowBeforeScroll, "x");
+  EXPECT_EQ(screen.cell(23, 1).code, 'x');
 }
 
 }  // namespace

@@ -24,19 +24,19 @@ struct Outcome {
 // The screen's text, one line per row up to the cursor's row, trailing blanks dropped.
 std::string screenText(const Screen& screen) {
   std::string text;
-  for (int row = 1; row <= screen.position().row; ++row) text += screenRow(screen, row) + "\n";
+  for (int row = 1; row <= screen.cursorPosition().row; ++row) text += screenRow(screen, row) + "\n";
   return text;
 }
 
 Outcome run(const std::function<void(Console&)>& body, bool redirected) {
   MemoryOutput output;
   ScriptedKeys keys("x");
-  Console console(output, keys, redirected, redirected);
+  Console console(output, keys, {.inputRedirected = redirected, .outputRedirected = redirected});
   console.screen().setColors({15, 4});
   console.screen().clearScreen();
   int status = runToEnd(console, [&] { body(console); });
   return {status, redirected ? output.text() : screenText(console.screen()), keys.reads,
-          console.screen().position()};
+          console.screen().cursorPosition()};
 }
 
 TEST(ErrorReport, NamesTheModuleAndTheAddress) {
@@ -81,10 +81,10 @@ TEST(ProgramEnd, RedirectedStreamsGetTheReportButNoKeyPrompt) {
 }
 
 TEST(ProgramEnd, ABreakWritesBreakAndThePrompt) {
-  Outcome onConsole = run([](Console&) { throw BreakRequest{}; }, false);
+  Outcome onConsole = run([](Console&) { breakProgram(); }, false);
   EXPECT_EQ(onConsole.output, "*Break*\nHit any key to return to system\n\n");
   EXPECT_EQ(onConsole.status, 0);
-  Outcome redirected = run([](Console&) { throw BreakRequest{}; }, true);
+  Outcome redirected = run([](Console&) { breakProgram(); }, true);
   EXPECT_EQ(redirected.output, "*Break*");
   EXPECT_EQ(redirected.status, 0);
 }

@@ -143,7 +143,7 @@ class Stage {
   }
 
   void scroll(std::uint8_t attribute) {
-    renderer.present(frame());
+    renderer.scrolling(frame(), attribute);
     std::copy(cells.begin() + width, cells.begin() + width * (height - 1), cells.begin());
     std::fill(cells.begin() + width * (height - 2), cells.begin() + width * (height - 1),
               Cell{' ', attribute});
@@ -152,7 +152,6 @@ class Stage {
       margins[static_cast<std::size_t>(height - 2)] = kPcPalette[attribute >> 4 & 7];
     }
     lastErase = attribute;
-    renderer.scrolled(frame(), attribute);
   }
 
   void lineEnd(std::uint8_t attribute) {
@@ -320,7 +319,7 @@ TEST_P(RandomSession, TheTerminalShowsTheFrameAfterEveryFlush) {
       ASSERT_LE(stage.terminal.writes, flushes);  // one write per flush at most
     }
   }
-  stage.renderer.leave(stage.frame());
+  stage.renderer.restore(stage.frame());
   EXPECT_EQ(cellDifferences(stage.terminal, stage.frame(), session.options.utf8), "");
 }
 
@@ -847,10 +846,10 @@ TEST_F(Answering, LeavingHandsTheTerminalBack) {
     stage.moveCursor(20, 1);
     stage.cursor = CursorShape::Underline;
     std::size_t before = stage.terminal.received.size();
-    stage.renderer.leave(stage.frame());
+    stage.renderer.restore(stage.frame());
     std::string sent = stage.terminal.received.substr(before);
     // The bytes a signal handler sends; a cursor known to be shown is not shown again.
-    std::string sequence = stage.renderer.leaveSequence(stage.frame());
+    std::string sequence = stage.renderer.restoreSequence(stage.frame());
     if (shownBefore) sequence.erase(sequence.find("\x1b[?25h"), 6);
     ASSERT_GE(sent.size(), sequence.size());
     EXPECT_EQ(visible(sent.substr(sent.size() - sequence.size())), visible(sequence));
@@ -880,21 +879,21 @@ TEST(Renderer, LeavingASmallerTerminalPutsTheCursorInsideIt) {
   stage.flush();
   stage.moveCursor(24, 1);
   stage.cursor = CursorShape::Underline;
-  stage.renderer.leave(stage.frame());
+  stage.renderer.restore(stage.frame());
   EXPECT_EQ(cellDifferences(stage.terminal, stage.frame(), true), "");
   EXPECT_EQ(stage.terminal.top, 1);
   EXPECT_EQ(stage.terminal.bottom, 10);
   EXPECT_EQ(stage.terminal.row, 10);  // the window ends with the cursor's row, 24
   EXPECT_EQ(stage.terminal.column, 1);
   EXPECT_EQ(stage.terminal.at(10, 1).text, "H");
-  EXPECT_EQ(stage.renderer.leaveSequence(stage.frame()), "\x1b[r\x1b[0m\x1b[10H\x1b[?25h\x1b[0 q");
+  EXPECT_EQ(stage.renderer.restoreSequence(stage.frame()), "\x1b[r\x1b[0m\x1b[10H\x1b[?25h\x1b[0 q");
 }
 
 TEST(Renderer, LeavingATerminalThatShowedNothingChangesNoCell) {
   Stage stage(RendererOptions{});
   stage.moveCursor(7, 3);
-  stage.renderer.leave(stage.frame());
-  EXPECT_EQ(stage.terminal.received, stage.renderer.leaveSequence(stage.frame()));
+  stage.renderer.restore(stage.frame());
+  EXPECT_EQ(stage.terminal.received, stage.renderer.restoreSequence(stage.frame()));
   EXPECT_EQ(stage.terminal.at(1, 1).text, "#");
   EXPECT_EQ(stage.terminal.row, 7);
   EXPECT_EQ(stage.terminal.column, 3);

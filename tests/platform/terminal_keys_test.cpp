@@ -35,7 +35,7 @@ class KeyboardOnPty : public ::testing::Test {
     // Standard output stays where it is; the screen goes to the pseudo-terminal too.
     terminal_ = Terminal::open(true, false, unusedOutput_);
     ASSERT_TRUE(terminal_);
-    keys_ = std::make_unique<TerminalKeys>(*terminal_);
+    keys_ = std::make_unique<TerminalKeys>(*terminal_, false);
   }
   void TearDown() override {
     keys_.reset();

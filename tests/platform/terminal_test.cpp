@@ -138,7 +138,7 @@ TEST_F(StandardInputSwapped, TheSettingsComeBackEvenWhenTheBytesBeforeThemCannot
   {
     std::unique_ptr<Terminal> terminal = Terminal::open(true, true, failing);
     try {
-      terminal->restoreModes();
+      terminal->restore();
     } catch (const OutputFailure&) {
       threw = true;
     }
@@ -156,7 +156,7 @@ TEST_F(StandardInputSwapped, TheSettingsComeBackEvenWhenTheBytesBeforeThemCannot
 struct FailingStep {
   const char* name;
   bool inputOnPty;         // standard input a terminal; otherwise a pipe
-  bool forLines;           // Terminal::openForLines, not Terminal::open
+  bool forLines;           // Terminal::openForPlainLines, not Terminal::open
   bool oneDescriptorLeft;  // the process may open one descriptor more, no other
 };
 void PrintTo(const FailingStep& step, std::ostream* out) {
@@ -197,7 +197,7 @@ TEST_P(SetUpThatFails, ThrowsWithEveryStepBeforeItUndone) {
   bool threw = false;
   try {
     if (step.forLines)
-      Terminal::openForLines(standardOutput_);
+      Terminal::openForPlainLines(standardOutput_);
     else
       Terminal::open(true, false, standardOutput_);
   } catch (const TerminalSetUpFailure&) {
