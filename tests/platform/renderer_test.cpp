@@ -868,7 +868,7 @@ TEST_F(Answering, LeavingHandsTheTerminalBack) {
   }
 }
 
-TEST(Renderer, LeavingASmallerTerminalPutsTheCursorInsideIt) {
+TEST(Renderer, RestoringASmallerTerminalPutsTheCursorInsideIt) {
   Stage stage(RendererOptions{false, true, 40, 10});
   stage.clear(0x4F);
   for (int line = 1; line <= 30; ++line) {
@@ -889,7 +889,7 @@ TEST(Renderer, LeavingASmallerTerminalPutsTheCursorInsideIt) {
   EXPECT_EQ(stage.renderer.restoreSequence(stage.frame()), "\x1b[r\x1b[0m\x1b[10H\x1b[?25h\x1b[0 q");
 }
 
-TEST(Renderer, LeavingATerminalThatShowedNothingChangesNoCell) {
+TEST(Renderer, RestoringATerminalThatShowedNothingChangesNoCell) {
   Stage stage(RendererOptions{});
   stage.moveCursor(7, 3);
   stage.renderer.restore(stage.frame());
@@ -898,6 +898,53 @@ TEST(Renderer, LeavingATerminalThatShowedNothingChangesNoCell) {
   EXPECT_EQ(stage.terminal.row, 7);
   EXPECT_EQ(stage.terminal.column, 3);
   EXPECT_EQ(stage.terminal.problems, std::vector<std::string>{});
+}
+
+// Without colours the same cells are drawn with no SGR at all: the terminal's own colours
+// stand for every attribute, blinking included, and the restore bytes leave them alone.
+TEST(Renderer, WithoutColoursSendsNoSgr) {
+  RendererOptions options;
+  options.colours = false;
+  Stage stage(options);
+  stage.clear(0x4F);
+  for (int line = 1; line <= 30; ++line) {
+    stage.write("line " + std::to_string(line), line % 2 == 0 ? 0x4F : 0xCE);
+    stage.lineEnd(0x4F);
+  }
+  stage.flush();
+  stage.renderer.restore(stage.frame());
+  EXPECT_EQ(stage.terminal.bytesOf(ByteClass::Colour), 0) << visible(stage.terminal.received);
+  EXPECT_EQ(stage.terminal.problems, std::vector<std::string>{});
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      const TerminalModel::Glyph& glyph = stage.terminal.at(row, column);
+      ASSERT_EQ(glyph.foreground, kDefaultColour) << row << "," << column;
+      ASSERT_EQ(glyph.background, kDefaultColour) << row << "," << column;
+      ASSERT_FALSE(glyph.blink) << row << "," << column;
+    }
+  EXPECT_EQ(stage.terminal.at(23, 1).text, "l");  // "line 30"
+  EXPECT_EQ(stage.renderer.restoreSequence(stage.frame()), "\x1b[r\x1b[24H\x1b[?25h\x1b[0 q");
+}
+
+// The restore bytes depend on the cursor's cell alone: the keeper hears of them again only
+// when that moves.
+TEST(Renderer, KeepsTheRestoreBytesOnlyWhenTheCursorMoves) {
+  MemoryOutput terminal;
+  std::vector<std::string> kept;
+  Renderer renderer(terminal, RendererOptions{},
+                    [&kept](std::string_view bytes) { kept.emplace_back(bytes); });
+  std::vector<Cell> cells(80 * 25, Cell{' ', 0x4F});
+  Frame frame;
+  frame.cells = cells.data();
+  renderer.cleared(frame, 0x4F);
+  for (char code : std::string("abc")) {
+    cells[0] = Cell{static_cast<std::uint8_t>(code), 0x4F};
+    renderer.present(frame);
+  }
+  frame.cursorColumn = 4;
+  renderer.present(frame);
+  EXPECT_EQ(kept, (std::vector<std::string>{"\x1b[r\x1b[0m\x1b[H\x1b[?25h\x1b[0 q",
+                                            "\x1b[r\x1b[0m\x1b[1;4H\x1b[?25h\x1b[0 q"}));
 }
 
 }  // namespace

@@ -69,6 +69,34 @@ TEST_F(TerminalRun, TheExampleEndsOnItsScreenAllRed) {
   expectBrightWhiteOnRed(revealedCells());
 }
 
+// NO_COLOR set to a value asks for no colours: the same screen in the terminal's own
+// colours, no colour ever sent. Set but empty, it asks for nothing.
+TEST_F(TerminalRun, NoColorGivesTheTerminalsOwnColours) {
+  start({.environment = "NO_COLOR=1", .recorded = true});
+  pane().type("220000\r8.2\r360\r12\r");
+  expectTheExampleEnded();
+  // Every control sequence the program sent, and not one of them an SGR.
+  const std::string bytes = run().received();
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+       at = bytes.find("\x1b[", at + 2)) {
+    const std::size_t end = bytes.find_first_of("@ABCDHJKPlhmqr", at + 2);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_NE(bytes[end], 'm') << "a colour sent: " << bytes.substr(at, end - at + 1);
+  }
+  for (const std::vector<ScreenCell>& row : revealedCells())
+    for (std::size_t column = 0; column + 1 < row.size(); ++column)
+      ASSERT_TRUE(row[column].background.empty() && row[column].foreground.empty())
+          << "column " << column + 1 << ": " << row[column].foreground << " on "
+          << row[column].background;
+}
+
+TEST_F(TerminalRun, NoColorSetButEmptyKeepsTheColours) {
+  start({.environment = "NO_COLOR="});
+  pane().type("220000\r8.2\r360\r12\r");
+  expectTheExampleEnded();
+  expectBrightWhiteOnRed(revealedCells());
+}
+
 TEST_F(TerminalRun, AnswersTypedAheadAllAtOnceGiveTheSameScreen) {
   start();
   pane().type("220000\r8.2\r360\r12\r");

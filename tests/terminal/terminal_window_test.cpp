@@ -26,7 +26,10 @@ struct Size {
   int columns;
   int rows;
 };
-const Size kSmallerSizes[] = {{60, 25}, {80, 18}, {40, 10}};
+// Down to one row: a window of one or two rows still holds the cursor's row. The last is
+// the small window the edits are made in.
+constexpr Size kSmall = {40, 10};
+const Size kSmallerSizes[] = {{60, 25}, {80, 18}, {80, 2}, {50, 1}, kSmall};
 
 std::string withoutTrailingBlanks(std::string row) {
   row.erase(row.find_last_not_of(' ') + 1);
@@ -157,7 +160,7 @@ TEST_F(TerminalWindow, DuringAnAnswerThePaneShowsTheWindowAndTypingGoesOn) {
     pane().press(edit.keys);
     console.rows[13] = std::string(kQuestion2) + edit.answer;
     console.cursor = {14, edit.cursorColumn};
-    expectWindow(console, kSmallerSizes[2]);
+    expectWindow(console, kSmall);
   }
 
   // The function-key row, shown, is the lowest row with text: an 80 x 18 window ends there.
@@ -215,7 +218,7 @@ TEST_F(TerminalWindow, AtTheKeyPromptThePaneShowsTheWindowOntoTheReport) {
 // pane shows the console's last rows each time, and is left so at the end.
 TEST_F(TerminalWindow, TheConsoleScrollsInASmallWindow) {
   ASSERT_TRUE(pane().waitForText(kQuestion1));
-  const Size small = kSmallerSizes[2];
+  const Size small = kSmall;
   pane().resize(small.columns, small.rows);
 
   std::vector<std::string> lines = {kTitle};
@@ -252,6 +255,26 @@ TEST_F(TerminalWindow, TheConsoleScrollsInASmallWindow) {
   Console atEnd = consoleAfter(lines);
   ASSERT_EQ(atEnd.cursor, (std::pair{24, 1}));
   expectWindow(atEnd, small);
+}
+
+// A terminal of two rows at the start gets the screen of 25 rows all the same, shown through
+// a window of two that follows the cursor; the whole screen shows once the terminal is
+// large enough.
+class TerminalWindowAtStart : public TerminalTest {};
+
+TEST_F(TerminalWindowAtStart, TwoRowsShowAWindowOntoTheWholeScreen) {
+  start({.width = kWidth, .height = 2});
+  ASSERT_TRUE(pane().waitForText(kQuestion1));
+  std::vector<std::string> rows = run().rows();
+  rows.resize(2);
+  EXPECT_EQ(rows[0], "");  // the row above the question: the banner's last
+  EXPECT_EQ(rows[1] + " ", kQuestion1);  // trailing blanks dropped
+  pane().type("220000\r8.2\r360\r");
+  ASSERT_TRUE(pane().waitForText(kQuestionJ));
+  pane().resize(kWidth, kHeight);
+  answer(kQuestionJ, "12");
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(consoleRows(pane().rows()), kExampleScreen);
 }
 
 }  // namespace
