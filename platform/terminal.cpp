@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/signal_default.h"
+
 namespace quentale {
 namespace {
 
@@ -99,12 +101,7 @@ void handBack() {
 // SIGTERM, SIGHUP, SIGQUIT: hand the terminal back, then end by the same signal.
 void onFatalSignal(int signal) {
   handBack();
-  std::signal(signal, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal);
+  raiseWithDefaultAction(signal);
 }
 
 bool installHandler(int signal, void (*handler)(int), int flags) {
@@ -121,12 +118,7 @@ bool installHandler(int signal, void (*handler)(int), int flags) {
 void onStop(int) {
   int saved = errno;
   handBack();
-  std::signal(SIGTSTP, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);
+  raiseWithDefaultAction(SIGTSTP);
   // Running again.
   installHandler(SIGTSTP, onStop, SA_RESTART);
   signals.resumed = 1;
