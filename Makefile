@@ -97,13 +97,14 @@ install: program
 uninstall:
 	sh cmake/uninstall.sh $(BUILD)/installed-files.txt
 
-# The Debian package, from an optimised build: $(PACKAGE_BUILD)/quentale_*.deb. Its times
-# are the last commit's (SOURCE_DATE_EPOCH, unless set already), so that one commit gives
-# the same bytes at any path and time; make test checks this in two fresh clones.
+# The Debian package, from an optimised build: $(PACKAGE_BUILD)/quentale_*.deb. One commit
+# gives the same bytes at any path, time and umask: the times are the last commit's
+# (SOURCE_DATE_EPOCH, unless set already), and CPack, whose folders and archive members
+# take their modes from the umask, packs under 022. make test checks this in two clones.
 package:
 	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
-	cd $(PACKAGE_BUILD) && cpack
+	cd $(PACKAGE_BUILD) && umask 022 && cpack
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(PACKAGE_BUILD) $(TEST_LOGS) \

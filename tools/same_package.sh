@@ -1,7 +1,7 @@
 #!/bin/sh
 # A part of make test: packs the current commit with make package in two fresh clones, at
-# two different paths and a second or more apart, and compares the two .deb files byte
-# for byte, since one commit must give one package. When they differ it shows what does:
+# two different paths, a second or more apart and under two umasks, and compares the two
+# .deb files byte for byte, since one commit must give one package. When they differ it shows what does:
 # the archive's member headers, the listings of the control and data parts with modes,
 # owners and times, and the unpacked files whose bytes differ.
 #   same_package.sh [MAKE]   (skipped where git or dpkg-deb is missing, or the source is
@@ -66,7 +66,7 @@ listing() {
 
 first=$(pack "$scratch/first/quentale") || exit 1
 sleep 1
-second=$(pack "$scratch/a/second/clone/further/down/quentale") || exit 1
+second=$(umask 077 && pack "$scratch/a/second/clone/further/down/quentale") || exit 1
 if cmp -s "$first" "$second"; then
   echo "same package: $(basename "$first") of $commit, $(wc -c <"$first") bytes, the same" \
     "from both clones"
