@@ -1,11 +1,11 @@
 #!/bin/sh
 # A part of make test: packs the current commit with make package in two fresh clones, at
 # two different paths, a second or more apart and under two umasks, and compares the two
-# .deb files byte for byte, since one commit must give one package. When they differ it shows what does:
-# the archive's member headers, the listings of the control and data parts with modes,
-# owners and times, and the unpacked files whose bytes differ.
-#   same_package.sh [MAKE]   (skipped where git or dpkg-deb is missing, or the source is
-#                             not a git checkout)
+# .deb files byte for byte, since one commit must give one package. When they differ it
+# shows what does: the archive's member headers, the listings of the control and data
+# parts with modes, owners and times, and the unpacked files whose bytes differ.
+#   same_package.sh [MAKE]   MAKE runs make package (make); skipped where git or dpkg-deb
+#                            is missing, or the source is not a git checkout
 set -u
 make=${1:-make}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,6 +51,7 @@ members() {
     header=$(dd if="$1" bs=1 skip="$offset" count=60 2>/dev/null)
     echo "$header"
     length=$(echo "$header" | cut -c49-58 | tr -d ' ')
+    case $length in '' | *[!0-9]*) return ;; esac  # not a member header: the rest is garbled
     offset=$((offset + 60 + length + length % 2))
   done
 }
