@@ -46,6 +46,7 @@ test:
 	@$(PART) "unit and terminal tests" $(MAKE) unit-tests
 	@$(PART) "sanitizer run" $(MAKE) sanitize
 	@$(PART) "fuzz replay" $(MAKE) fuzz-check
+	@$(PART) "same package from two clones" sh tools/same_package.sh $(MAKE)
 	@$(PART) "aarch64 under qemu" $(MAKE) cross CROSS_TARGETS=aarch64-linux-gnu
 	@$(PART) "s390x under qemu" $(MAKE) cross CROSS_TARGETS=s390x-linux-gnu
 	@$(PART) "WebAssembly under node" $(MAKE) wasm-check
@@ -55,7 +56,9 @@ test:
 unit-tests: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The unit tests again, built with the address and undefined-behaviour sanitizers.
+# The tests again, every one of them (unit, piped-run and terminal tests) but the typing
+# stress run and the package's checks, built with the address and undefined-behaviour
+# sanitizers.
 sanitize:
 	cmake -S . -B $(SANITIZE_BUILD) -DQUENTALE_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
@@ -94,11 +97,14 @@ install: program
 uninstall:
 	sh cmake/uninstall.sh $(BUILD)/installed-files.txt
 
-# The Debian package, from an optimised build: $(PACKAGE_BUILD)/quentale_*.deb
+# The Debian package, from an optimised build: $(PACKAGE_BUILD)/quentale_*.deb. One commit
+# gives the same bytes at any path, time and umask: the times are the last commit's
+# (SOURCE_DATE_EPOCH, unless set already), and CPack, whose folders and archive members
+# take their modes from the umask, packs under 022. make test checks this in two clones.
 package:
 	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
-	cd $(PACKAGE_BUILD) && cpack
+	cd $(PACKAGE_BUILD) && umask 022 && cpack
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(PACKAGE_BUILD) $(TEST_LOGS) \

@@ -76,6 +76,16 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # quentale_VERSION_ARCH.deb
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# The same commit packs to the same bytes: the times are the last commit's (set while CPack
+# runs, so that a commit made since configuring counts), the owners root and the order
+# fixed (CPack's own). The modes of the folders and of the archive's members follow the
+# umask CPack runs under, which make package sets. The program holds no path of the build:
+# the package is built Release, without debug information and with no __FILE__, and is
+# stripped.
+find_program(QUENTALE_GIT git)
+set(CPACK_QUENTALE_GIT "${QUENTALE_GIT}")
+set(CPACK_QUENTALE_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/source_date.cmake)
 # The shared libraries the program links, as dpkg-shlibdeps works them out (CPack finds
 # the executables with `file`); a fixed list where either tool is missing, as on a machine
 # without Debian's dpkg-dev. The list is what dpkg-shlibdeps gives for the program built

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/signal_default.h"
+
 namespace quentale {
 namespace {
 
@@ -36,17 +38,8 @@ void prepareStandardStreams() {
 }
 
 void reportOutputFailure(const OutputFailure& failure) {
-  if (failure.error() == EPIPE) {
-    if (!sigpipeIgnoredAtStart) {
-      std::signal(SIGPIPE, SIG_DFL);
-      sigset_t set;
-      sigemptyset(&set);
-      sigaddset(&set, SIGPIPE);
-      sigprocmask(SIG_UNBLOCK, &set, nullptr);
-      std::raise(SIGPIPE);
-    }
-    return;  // ignored at start, or the signal did not end the process: the status tells
-  }
+  // Should the signal not end the process, the failure is said as when it was ignored.
+  if (failure.error() == EPIPE && !sigpipeIgnoredAtStart) raiseWithDefaultAction(SIGPIPE);
   std::string message = "quentale: write error: ";
   message += std::strerror(failure.error());
   message += '\n';

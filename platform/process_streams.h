@@ -19,10 +19,11 @@ void prepareStandardStreams();
 inline constexpr int kWriteErrorStatus = 1;
 
 // Tells of a write that failed for good, as a filter does; the terminal must already be
-// handed back. A reader that went away (EPIPE) gets no message: the process dies by
-// SIGPIPE here, unless it was started with SIGPIPE ignored. Any other failure is said once
-// on standard error ("quentale: write error: " and the system's text). Either way the
-// process ends with kWriteErrorStatus when it comes back.
+// handed back. A reader that went away (EPIPE) ends the process by SIGPIPE here, with no
+// message, unless it was started with SIGPIPE ignored. Otherwise the failure, a reader
+// that went away as any other, is said once on standard error ("quentale: write error: ",
+// the system's text and a line feed), and the process ends with kWriteErrorStatus when
+// this comes back.
 void reportOutputFailure(const OutputFailure& failure);
 
 }  // namespace quentale

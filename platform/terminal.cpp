@@ -16,6 +16,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/signal_default.h"
+
 namespace quentale {
 namespace {
 
@@ -96,12 +98,7 @@ void restoreFromHandler() {
 // SIGTERM, SIGHUP, SIGQUIT: restore the terminal, then end by the same signal.
 void onFatalSignal(int signal) {
   restoreFromHandler();
-  std::signal(signal, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, signal);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(signal);
+  raiseWithDefaultAction(signal);
 }
 
 bool installHandler(int signal, void (*handler)(int), int flags) {
@@ -118,12 +115,7 @@ bool installHandler(int signal, void (*handler)(int), int flags) {
 void onStop(int) {
   int saved = errno;
   restoreFromHandler();
-  std::signal(SIGTSTP, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);
+  raiseWithDefaultAction(SIGTSTP);
   // Running again.
   installHandler(SIGTSTP, onStop, SA_RESTART);
   signals.resumed = 1;

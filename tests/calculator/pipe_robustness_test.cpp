@@ -1,6 +1,7 @@
 // The whole program through pipes, under rough handling: a megabyte of random input ends it
-// quietly, a reader that goes away ends it as it ends a filter, output that fails ends it
-// with status 1, and pipes handed over non-blocking lose nothing.
+// quietly, a reader that goes away ends it as it ends a filter (or, with SIGPIPE ignored,
+// as any failed output), output that fails ends it with status 1 and a line on standard
+// error, and pipes handed over non-blocking lose nothing.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -60,7 +61,8 @@ struct PipeRun {
   const char* lastLine;     // the output's last line ('#' a hexadecimal digit), or null
   // How the program ended. A reader that goes away ends it by SIGPIPE, as it ends a filter.
   const char* end = "exit status 0";
-  bool sigpipeIgnored = false;  // started with SIGPIPE ignored: then status 1
+  // Started with SIGPIPE ignored: then status 1 and the failed write said on standard error.
+  bool sigpipeIgnored = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const PipeRun& run) {
@@ -69,6 +71,7 @@ std::ostream& operator<<(std::ostream& out, const PipeRun& run) {
 
 const char* const kPastEndOfFile = "Input past end of file in module QUENTAL  at address ####:####";
 const char* const kEndedBySigpipe = "ended by signal 13";
+const char* const kBrokenPipe = "quentale: write error: Broken pipe\n";
 
 const PipeRun kPipeRuns[] = {
     {"AMegabyteOfRandomBytes", [] { return randomBytes(1); }, kReadToTheEnd, nullptr},
@@ -105,7 +108,7 @@ std::string lastLine(const std::string& output) {
 
 class ThroughPipes : public ::testing::TestWithParam<PipeRun> {};
 
-TEST_P(ThroughPipes, EndsQuietly) {
+TEST_P(ThroughPipes, EndsAsAFilterDoes) {
   const PipeRun& run = GetParam();
   ChildProcess program({.sigpipeIgnored = run.sigpipeIgnored});
   ASSERT_TRUE(program.started());
@@ -119,7 +122,7 @@ TEST_P(ThroughPipes, EndsQuietly) {
   std::optional<int> status = program.wait();
   ASSERT_TRUE(status.has_value()) << "the program did not end";
   EXPECT_EQ(describeWaitStatus(*status), run.end);
-  EXPECT_EQ(program.errors(), "");
+  EXPECT_EQ(program.errors(), run.sigpipeIgnored ? kBrokenPipe : "");
   if (run.outputTaken == kReadToTheEnd) {
     EXPECT_EQ(program.output().rfind("               Q U E N T A L E", 0), 0u)
         << "the output does not start with the banner";

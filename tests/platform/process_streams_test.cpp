@@ -79,7 +79,8 @@ const FailureEnd kFailureEnds[] = {
     {"AClosedOutput", EBADF, false, 0, "quentale: write error: Bad file descriptor\n"},
     {"ABrokenDevice", EIO, false, 0, "quentale: write error: Input/output error\n"},
     {"AReaderThatWentAway", EPIPE, false, SIGPIPE, ""},
-    {"AReaderThatWentAwayWithSigpipeIgnored", EPIPE, true, 0, ""},
+    {"AReaderThatWentAwayWithSigpipeIgnored", EPIPE, true, 0,
+     "quentale: write error: Broken pipe\n"},
 };
 
 class AfterOutputFailure : public ::testing::TestWithParam<FailureEnd> {};

@@ -316,7 +316,8 @@ INSTANTIATE_TEST_SUITE_P(TerminalRun, IgnoredAtStart, ::testing::ValuesIn(kIgnor
 // Standard output elsewhere than the terminal, in ways that make its writes fail. The
 // screen stays on the terminal, the transcript never goes there, and the first failed write
 // ends the run at once with the terminal handed back: one line on standard error and
-// status 1, or for a reader that went away no line and death by SIGPIPE.
+// status 1, or, for a reader that went away while SIGPIPE is not ignored, no line and death
+// by SIGPIPE.
 
 struct FailingOutput {
   const char* name;
@@ -335,7 +336,8 @@ const FailingOutput kFailingOutputs[] = {
     {"Closed", "", ">&-", false, 1, "quentale: write error: Bad file descriptor"},
     {"OnAFullDisk", "", ">/dev/full", false, 1, "quentale: write error: No space left on device"},
     {"ToAReaderThatGoesAway", "", "", true, 128 + SIGPIPE, ""},
-    {"ToAReaderThatGoesAwayWithSigpipeIgnored", "trap '' PIPE", "", true, 1, ""},
+    {"ToAReaderThatGoesAwayWithSigpipeIgnored", "trap '' PIPE", "", true, 1,
+     "quentale: write error: Broken pipe"},
 };
 
 class OutputThatFails : public TerminalRun, public ::testing::WithParamInterface<FailingOutput> {};
