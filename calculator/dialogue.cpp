@@ -11,7 +11,7 @@ namespace quentale {
 namespace {
 
 constexpr PrintTerminator kSemicolon = PrintTerminator::Semicolon;
-constexpr PrintTerminator kEnd = PrintTerminator::EndOfStatement;
+constexpr PrintTerminator kEndOfStatement = PrintTerminator::EndOfStatement;
 const Single kZero(0.0f);
 
 constexpr std::array<std::string_view, 12> kBanner = {
@@ -40,7 +40,7 @@ void runDialogue(StatementServices& services) {
   LoanVariables loan;
   services.setColors({15, 4});
   services.clearScreen();
-  for (std::string_view line : kBanner) services.printString(line, kEnd);
+  for (std::string_view line : kBanner) services.printString(line, kEndOfStatement);
 
   services.printString("How much capital do you want to borrow (enter a number; e.g., 220000)",
                        kSemicolon);
@@ -52,13 +52,13 @@ void runDialogue(StatementServices& services) {
 
   computeMonthlyRate(loan);
   computeMonthlyPayment(loan);
-  services.printString("", kEnd);
+  services.printString("", kEndOfStatement);
   services.printString("Each monthly payment will be", kSemicolon);
-  services.printSingle(loan.monthlyPayment, kEnd);
-  services.printString("", kEnd);
+  services.printSingle(loan.monthlyPayment, kEndOfStatement);
+  services.printString("", kEndOfStatement);
 
   services.printString(
-      "Do you want to know how much capital you've repaid by the time of payment J?", kEnd);
+      "Do you want to know how much capital you've repaid by the time of payment J?", kEndOfStatement);
   services.printString("If so, input J, otherwise, input 0. Input", kSemicolon);
   ask(services, loan.paymentNumber);
   if (compareReals(loan.paymentNumber, kZero) == Comparison::Equal) services.endProgram();
@@ -70,7 +70,7 @@ void runDialogue(StatementServices& services) {
   services.printSingle(loan.paymentNumber, kSemicolon);
   services.printString(" that is capital is ", kSemicolon);
   services.printSingle(capitalPercentage(loan), kSemicolon);
-  services.printString(" percent.", kEnd);
+  services.printString(" percent.", kEndOfStatement);
 
   computeRepaidShare(loan);
   services.printString("The fraction of the capital that is repaid by the time of payment",
@@ -78,13 +78,13 @@ void runDialogue(StatementServices& services) {
   services.printSingle(loan.paymentNumber, kSemicolon);
   services.printString(" is ", kSemicolon);
   services.printSingle(repaidPercentage(loan), kSemicolon);
-  services.printString(" percent.", kEnd);
+  services.printString(" percent.", kEndOfStatement);
 
   computeInterestPaid(loan);
   services.printString("The total interest paid by the time of payment ", kSemicolon);
   services.printSingle(loan.paymentNumber, kSemicolon);
   services.printString(" is ", kSemicolon);
-  services.printSingle(loan.interestPaid, kEnd);
+  services.printSingle(loan.interestPaid, kEndOfStatement);
   services.endProgram();
 }
 

@@ -45,7 +45,8 @@ Single capitalPercentage(const LoanVariables& loan) {
 }
 
 void computeRepaidShare(LoanVariables& loan) {
-  // The numerator first, then the denominator; -1 is added, as written.
+  // The numerator first, then the denominator. -1 is one of the program's constants, and
+  // it is added (which rounds exactly as subtracting 1 would).
   Extended b = add(kOne, loan.rate, site::kRepaidNumeratorBase);
   Extended u = add(power(b, loan.paymentNumber, site::kRepaidNumeratorPower), kMinusOne,
                    site::kRepaidNumerator);

@@ -96,7 +96,8 @@ ConsoleParts setUpScreen(const ProcessStreams& streams, const ProcessEnvironment
   ConsoleOptions options{.inputRedirected = streams.inputRedirected,
                          .outputRedirected = streams.outputRedirected};
   if (!streams.inputRedirected || !streams.outputRedirected) {
-    parts.terminal = Terminal::open(!streams.inputRedirected, !streams.outputRedirected,
+    parts.terminal = Terminal::open({.inputIsTerminal = !streams.inputRedirected,
+                                     .outputIsTerminal = !streams.outputRedirected},
                                     streams.output);
     Terminal& terminal = *parts.terminal;
     options.geometry = screenGeometryFor(terminal.size());

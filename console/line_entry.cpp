@@ -58,8 +58,8 @@ constexpr KeyMeaning kControlCodes[32] = {
 
 KeyMeaning characterMeaning(std::uint8_t code) {
   if (code < 32) return kControlCodes[code];
-  // A typed 253 (the PC set's superscript two) is dropped without a bell, as the program's
-  // keyboard line entry always has: the same keystrokes give the same line. A byte 253 of
+  // Typed at the keyboard, code 253 (the PC set's superscript two) does nothing at all, not
+  // even the bell, so the line it was typed into is the line without it. A byte 253 of
   // redirected input is no keystroke; it comes as a Literal and is stored.
   if (code == 253) return act(EditAction::Ignore);
   return store(code);  // 32-252 (127 included), 254, 255

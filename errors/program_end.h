@@ -22,7 +22,7 @@ inline constexpr int kFatalStatus = 255;
 int runToEnd(Console& console, const std::function<void()>& dialogue);
 
 // The common end for `currentError` (0 after END, the error's code, 0x800D after a break):
-// the key prompt when it is due, and the console put back.
+// the key prompt when it is due, and the console restored.
 void finishProgram(Console& console, std::uint16_t currentError);
 
 }  // namespace quentale

@@ -1,5 +1,5 @@
 // The terminal key decoder: bytes in, keys out. Each byte moves the state machine; a byte
-// that cannot continue the sequence held ends it and is taken again from the ground state,
+// that cannot continue the sequence held ends it and is decoded again from the ground state,
 // so a key typed right after a broken sequence is not lost.
 #include "platform/key_decoder.h"
 
@@ -297,7 +297,7 @@ void KeyDecoder::feed(std::string_view bytes) {
   for (char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
     // Each retry follows a move back towards the ground state, so this ends.
-    while (!take(byte)) {
+    while (!decode(byte)) {
     }
   }
 }
@@ -347,26 +347,26 @@ void KeyDecoder::reset() {
 }
 
 // Takes one byte in the current state; false when the byte ended what was held without
-// belonging to it, and must be taken again in the new state.
-bool KeyDecoder::take(std::uint8_t byte) {
+// belonging to it, and must be decoded again in the new state.
+bool KeyDecoder::decode(std::uint8_t byte) {
   switch (state_) {
     case State::Ground:
-      takeGround(byte);
+      decodeGround(byte);
       return true;
     case State::Escape:
-      return takeEscape(byte);
+      return decodeEscape(byte);
     case State::ControlSequence:
     case State::SingleShift:
-      return takeSequence(byte);
+      return decodeSequence(byte);
     case State::ConsoleFunction:
-      return takeConsoleFunction(byte);
+      return decodeConsoleFunction(byte);
     case State::Utf8:
-      return takeUtf8(byte);
+      return decodeUtf8(byte);
   }
   return true;
 }
 
-void KeyDecoder::takeGround(std::uint8_t byte) {
+void KeyDecoder::decodeGround(std::uint8_t byte) {
   if (byte == kEsc) {
     state_ = State::Escape;
     escapes_ = 1;
@@ -381,7 +381,7 @@ void KeyDecoder::takeGround(std::uint8_t byte) {
   }
 }
 
-bool KeyDecoder::takeEscape(std::uint8_t byte) {
+bool KeyDecoder::decodeEscape(std::uint8_t byte) {
   if (escapes_ == 2) {
     if (byte == '[' || byte == 'O') {
       beginSequence(byte == '[' ? State::ControlSequence : State::SingleShift, true);
@@ -421,7 +421,7 @@ void KeyDecoder::beginSequence(State state, bool alt) {
   alt_ = alt;
 }
 
-bool KeyDecoder::takeSequence(std::uint8_t byte) {
+bool KeyDecoder::decodeSequence(std::uint8_t byte) {
   const bool parameter = byte >= 0x30 && byte <= 0x3F;
   // rxvt ends sequences with "$", which is an intermediate byte by the rules of
   // control sequences; no key sends it as one, so it ends a key's sequence here.
@@ -479,7 +479,7 @@ void KeyDecoder::abandonSequence() {
         static_cast<std::uint8_t>(state_ == State::ControlSequence ? '[' : 'O')});
 }
 
-bool KeyDecoder::takeConsoleFunction(std::uint8_t byte) {
+bool KeyDecoder::decodeConsoleFunction(std::uint8_t byte) {
   const bool alt = alt_;
   reset();
   if (byte >= 'A' && byte <= 'E') {
@@ -516,7 +516,7 @@ void KeyDecoder::beginUtf8(std::uint8_t lead, bool alt) {
   alt_ = alt;
 }
 
-bool KeyDecoder::takeUtf8(std::uint8_t byte) {
+bool KeyDecoder::decodeUtf8(std::uint8_t byte) {
   if (byte < lowest_ || byte > highest_) {
     reset();  // malformed: the bytes held are dropped, this one starts afresh
     return false;

@@ -38,7 +38,7 @@ class KeyDecoder {
 
   // Bytes as read from the terminal; a sequence may be split anywhere between calls.
   void feed(std::string_view bytes);
-  // A complete key is waiting to be taken by next().
+  // A complete key is waiting for next().
   bool hasKey() const { return !keys_.empty(); }
   // The next complete key, if any.
   std::optional<Key> next();
@@ -59,12 +59,12 @@ class KeyDecoder {
     Utf8,             // inside a multi-byte character
   };
 
-  bool take(std::uint8_t byte);
-  void takeGround(std::uint8_t byte);
-  bool takeEscape(std::uint8_t byte);
-  bool takeSequence(std::uint8_t byte);
-  bool takeConsoleFunction(std::uint8_t byte);
-  bool takeUtf8(std::uint8_t byte);
+  bool decode(std::uint8_t byte);
+  void decodeGround(std::uint8_t byte);
+  bool decodeEscape(std::uint8_t byte);
+  bool decodeSequence(std::uint8_t byte);
+  bool decodeConsoleFunction(std::uint8_t byte);
+  bool decodeUtf8(std::uint8_t byte);
   void beginSequence(State state, bool alt);
   void beginUtf8(std::uint8_t lead, bool alt);
   void finishSequence(std::uint8_t final);

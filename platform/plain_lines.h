@@ -43,7 +43,7 @@ class PlainLinesInput : public ByteInput {
 
 // The key prompt's key on that terminal: one key, read without echo and without the
 // terminal's signal keys (Ctrl-C is a key here, as on any terminal), with the terminal's
-// settings put back right after.
+// settings restored right after.
 class UnechoedKey : public KeySource {
  public:
   explicit UnechoedKey(Terminal& terminal) : terminal_(terminal) {}

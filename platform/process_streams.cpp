@@ -30,7 +30,7 @@ void prepareStandardStreams() {
     }
   }
   // A disposition that cannot be read counts as the default one: a reader that goes away
-  // then ends the program by SIGPIPE after the terminal is handed back, as it ends a filter.
+  // then ends the program by SIGPIPE after the terminal is restored, as it ends a filter.
   struct sigaction previous {};
   sigpipeIgnoredAtStart =
       ::sigaction(SIGPIPE, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN;

@@ -1,5 +1,5 @@
 // The process's standard descriptors from start to end: the ones found closed are filled
-// before anything else opens a descriptor, SIGPIPE is taken over for the run, and output
+// before anything else opens a descriptor, SIGPIPE is ignored for the run, and output
 // that failed for good ends the process as it ends a filter.
 #pragma once
 
@@ -19,7 +19,7 @@ void prepareStandardStreams();
 inline constexpr int kWriteErrorStatus = 1;
 
 // Tells of a write that failed for good, as a filter does; the terminal must already be
-// handed back. A reader that went away (EPIPE) ends the process by SIGPIPE here, with no
+// restored. A reader that went away (EPIPE) ends the process by SIGPIPE here, with no
 // message, unless it was started with SIGPIPE ignored. Otherwise the failure, a reader
 // that went away as any other, is said once on standard error ("quentale: write error: ",
 // the system's text and a line feed), and the process ends with kWriteErrorStatus when

@@ -166,11 +166,11 @@ bool sameDevice(int a, int b) {
 
 }  // namespace
 
-std::unique_ptr<Terminal> Terminal::open(bool inputIsTerminal, bool outputIsTerminal,
-                                         ByteOutput& standardOutput) {
-  if (!inputIsTerminal && !outputIsTerminal) throw TerminalSetUpFailure{};
-  ScreenOn screen = outputIsTerminal ? ScreenOn::StandardOutput : ScreenOn::KeyboardTerminal;
-  return std::unique_ptr<Terminal>(new Terminal(screen, inputIsTerminal, standardOutput));
+std::unique_ptr<Terminal> Terminal::open(Streams streams, ByteOutput& standardOutput) {
+  if (!streams.inputIsTerminal && !streams.outputIsTerminal) throw TerminalSetUpFailure{};
+  ScreenOn screen =
+      streams.outputIsTerminal ? ScreenOn::StandardOutput : ScreenOn::KeyboardTerminal;
+  return std::unique_ptr<Terminal>(new Terminal(screen, streams.inputIsTerminal, standardOutput));
 }
 
 std::unique_ptr<Terminal> Terminal::openForPlainLines(ByteOutput& standardOutput) {

@@ -27,8 +27,11 @@ class Terminal {
   // cannot be set up (or neither stream is a terminal). `standardOutput` is the one
   // writer of standard output: a screen there is written through it, so that what the
   // program wrote before (or writes besides) keeps its order with the screen.
-  static std::unique_ptr<Terminal> open(bool inputIsTerminal, bool outputIsTerminal,
-                                        ByteOutput& standardOutput);
+  struct Streams {
+    bool inputIsTerminal = false;
+    bool outputIsTerminal = false;
+  };
+  static std::unique_ptr<Terminal> open(Streams streams, ByteOutput& standardOutput);
   // Standard input's terminal left in its own line mode, for plain lines: nothing is shown on
   // it, its settings are kept to be restored, and an interrupt is a break request. Throws
   // TerminalSetUpFailure when it cannot be set up.

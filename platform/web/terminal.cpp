@@ -13,11 +13,10 @@ std::string restoreBytes;
 
 }  // namespace
 
-std::unique_ptr<Terminal> Terminal::open(bool inputIsTerminal, bool outputIsTerminal,
-                                         ByteOutput& standardOutput) {
-  if (!inputIsTerminal && !outputIsTerminal) throw TerminalSetUpFailure{};
+std::unique_ptr<Terminal> Terminal::open(Streams streams, ByteOutput& standardOutput) {
+  if (!streams.inputIsTerminal && !streams.outputIsTerminal) throw TerminalSetUpFailure{};
   return std::unique_ptr<Terminal>(
-      new Terminal(ScreenOn::StandardOutput, inputIsTerminal, standardOutput));
+      new Terminal(ScreenOn::StandardOutput, streams.inputIsTerminal, standardOutput));
 }
 
 // The page's terminal always places its cursor: plain lines are never asked of it.

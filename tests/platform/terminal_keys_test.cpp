@@ -33,7 +33,7 @@ class KeyboardOnPty : public ::testing::Test {
     ::dup2(terminal, STDIN_FILENO);
     ::close(terminal);
     // Standard output stays where it is; the screen goes to the pseudo-terminal too.
-    terminal_ = Terminal::open(true, false, unusedOutput_);
+    terminal_ = Terminal::open({.inputIsTerminal = true}, unusedOutput_);
     ASSERT_TRUE(terminal_);
     keys_ = std::make_unique<TerminalKeys>(*terminal_, false);
   }

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kTakenSignals[] = {SIGINT, SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH};
 
-// The handler of each signal the terminal takes over.
+// The handler of each signal the terminal catches.
 std::string dispositions() {
   std::string text;
   for (int signal : kTakenSignals) {
@@ -98,7 +98,7 @@ TEST_F(StandardInputSwapped, TheEndPutsBackWhatTheSetUpFound) {
   const int next = nextDescriptor();
   {
     // The screen goes to the keyboard's terminal, opened by name.
-    std::unique_ptr<Terminal> terminal = Terminal::open(true, false, standardOutput_);
+    std::unique_ptr<Terminal> terminal = Terminal::open({.inputIsTerminal = true}, standardOutput_);
     termios raw{};
     ASSERT_EQ(::tcgetattr(STDIN_FILENO, &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
@@ -136,7 +136,7 @@ TEST_F(StandardInputSwapped, TheSettingsComeBackEvenWhenTheBytesBeforeThemCannot
   bool threw = false;
   termios during{};
   {
-    std::unique_ptr<Terminal> terminal = Terminal::open(true, true, failing);
+    std::unique_ptr<Terminal> terminal = Terminal::open({.inputIsTerminal = true, .outputIsTerminal = true}, failing);
     try {
       terminal->restore();
     } catch (const OutputFailure&) {
@@ -199,7 +199,7 @@ TEST_P(SetUpThatFails, ThrowsWithEveryStepBeforeItUndone) {
     if (step.forLines)
       Terminal::openForPlainLines(standardOutput_);
     else
-      Terminal::open(true, false, standardOutput_);
+      Terminal::open({.inputIsTerminal = true}, standardOutput_);
   } catch (const TerminalSetUpFailure&) {
     threw = true;
   }
