@@ -566,13 +566,16 @@ int main(int argc, char** argv) {
     questions.push_back(promptBefore(*plainText, example[i], i == 0 ? &firstRow : nullptr));
   const int firstColumn = static_cast<int>(questions[0].size()) + 1;
 
-  // The answer "12345" (or "123456") typed, the cursor moved back before its last three.
-  std::vector<std::string> threeBehind, fourBehind;
+  // The answer "12345" (or "123456") typed, the cursor moved back before its last three. In
+  // "220000" a character taken out before the last three changes only the answer's last cell.
+  std::vector<std::string> threeBehind, fourBehind, inARun;
   typeAnswer(threeBehind, "12345", false);
   typeAnswer(fourBehind, "123456", false);
+  typeAnswer(inARun, "220000", false);
   for (int i = 0; i < 3; ++i) {
     threeBehind.emplace_back(kLeft);
     fourBehind.emplace_back(kLeft);
+    inARun.emplace_back(kLeft);
   }
   auto with = [](std::vector<std::string> keys, std::initializer_list<std::string> more) {
     keys.insert(keys.end(), more);
@@ -601,6 +604,8 @@ int main(int argc, char** argv) {
        "ICH, the character", with(threeBehind, {"9"})},
       {"Backspace, 3 characters behind the cursor", with(fourBehind, {kBackspace}), 4, "BS, DCH"},
       {"Del, 3 characters behind the cursor", with(threeBehind, {kDel}), 3, "DCH"},
+      {"Backspace in 220000, 3 characters behind", with(inARun, {kBackspace}), 4, "BS, DCH"},
+      {"Del in 220000, 3 characters behind", with(inARun, {kDel}), 3, "DCH"},
       {"Right at the end of the answer", {"1", "2", kRight}, 1, "a blank: the cell is one already"},
       {"Esc (its Ctrl-U) on " + std::to_string(longAnswer) + " characters over 3 rows",
        with(longKeys, {kCtrlU}), cheapestMove(endRow, endColumn, firstRow, firstColumn) + 3,
