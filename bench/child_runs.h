@@ -1,12 +1,16 @@
 // What the benchmarks that start programs share: failing with the reason, the monotonic
-// clock, waiting for a child with what wait4 tells of it, and medians.
+// clock, starting a child (the one way they all start programs), waiting for it with what
+// wait4 tells of it, and medians.
 #pragma once
 
 #include <errno.h>  // program_invocation_short_name
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +30,57 @@ inline double secondsNow() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// How a child is started. Descriptors of the launcher's that the child is not to keep must
+// be close-on-exec: the child closes none itself.
+struct Child {
+  std::vector<const char*> arguments;  // the program first: a path, or a name looked up on PATH
+  char* const* environment = nullptr;  // ended by a null pointer; none: the launcher's own
+  int input = -1;                      // its standard input, output and error; -1: the launcher's
+  int output = -1;
+  int error = -1;
+  // A terminal (its path) that the child opens in a session of its own, as the session's
+  // controlling terminal and as all three standard streams (in place of the three above).
+  const char* terminal = nullptr;
+  // False: the child ends with status 0 just where it would exec, having held of the launcher
+  // what any child holds up to there (the floor under the peak memory of every child).
+  bool exec = true;
+};
+
+// Starts the child by fork and exec and gives its process id. A child that cannot exec ends
+// with status 127 (126 when its terminal does not open).
+inline pid_t startChild(const Child& child) {
+  std::vector<char*> arguments;
+  for (const char* argument : child.arguments) arguments.push_back(const_cast<char*>(argument));
+  arguments.push_back(nullptr);
+  char* const* environment = child.environment ? child.environment : environ;
+  const pid_t id = fork();
+  if (id < 0) fail("fork");
+  if (id > 0) return id;
+  // The child: only async-signal-safe calls up to exec.
+  int streams[3] = {child.input, child.output, child.error};
+  if (child.terminal) {
+    setsid();
+    const int terminal = open(child.terminal, O_RDWR);  // the first one a session opens is its own
+    if (terminal < 0) _exit(126);
+#ifdef TIOCSCTTY
+    ioctl(terminal, TIOCSCTTY, 0);
+#endif
+    streams[0] = streams[1] = streams[2] = terminal;
+  }
+  for (int target = 0; target < 3; ++target) {
+    const int from = streams[target];
+    if (from < 0) continue;
+    if (from == target)
+      fcntl(from, F_SETFD, 0);  // kept across exec: dup2 onto itself would not clear the flag
+    else
+      dup2(from, target);
+  }
+  if (child.terminal && streams[0] > 2) close(streams[0]);
+  if (!child.exec) _exit(0);
+  execvpe(arguments[0], arguments.data(), environment);
+  _exit(127);
 }
 
 struct ChildEnd {

@@ -94,21 +94,14 @@ Run runOnce(const std::vector<const char*>& arguments, Stream stream) {
   int input[2];
   int output[2];
   if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) fail("pipe");
-  std::vector<char*> argv;
-  for (const char* argument : arguments) argv.push_back(const_cast<char*>(argument));
-  argv.push_back(nullptr);
+  Child run;
+  run.arguments = arguments;
+  run.input = input[0];
+  run.output = output[1];
 
   Run result;
   const double start = secondsNow();
-  const pid_t child = fork();
-  if (child < 0) fail("fork");
-  if (child == 0) {
-    // Only async-signal-safe calls between fork and exec.
-    dup2(input[0], 0);
-    dup2(output[1], 1);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
+  const pid_t child = startChild(run);
   close(input[0]);
   close(output[1]);
   setNonBlocking(input[1]);
@@ -170,21 +163,38 @@ Run checked(const std::vector<const char*>& arguments, const Stream& stream, std
   return run;
 }
 
-// The first line awk gives for a version option, if it tells one.
+// The first line awk gives for a version option, if it tells one: its output read to the
+// end, with nothing on its input and its complaints dropped.
 std::string awkVersion() {
-  for (const char* option : {"-W version", "--version"}) {
-    const std::string command = std::string("awk ") + option + " 2>/dev/null </dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) continue;
-    char line[256] = {};
-    const bool got = std::fgets(line, sizeof line, pipe) != nullptr;
-    const int status = pclose(pipe);
-    if (got && status == 0) {
-      line[std::strcspn(line, "\r\n")] = 0;
-      return line;
+  const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (nothing < 0) fail("/dev/null");
+  std::string version = "(it tells no version)";
+  for (const std::vector<const char*>& arguments :
+       {std::vector<const char*>{"awk", "-W", "version"}, {"awk", "--version"}}) {
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0) fail("pipe");
+    Child run;
+    run.arguments = arguments;
+    run.input = run.error = nothing;
+    run.output = output[1];
+    const pid_t child = startChild(run);
+    close(output[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) != 0;) {
+      if (got > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
+      else if (errno != EINTR)
+        break;
+    }
+    close(output[0]);
+    if (waitForChild(child).status == 0 && !text.empty()) {
+      version = text.substr(0, text.find_first_of("\r\n"));
+      break;
     }
   }
-  return "(it tells no version)";
+  close(nothing);
+  return version;
 }
 
 std::string megabytes(std::size_t bytes) {

@@ -73,18 +73,13 @@ Measurement runOnce(const char* program) {
     fail("write");
   close(input[1]);
 
+  Child run;
+  run.arguments = {program};
+  run.input = input[0];
+  run.output = output[1];
   Measurement result;
   const double start = secondsNow();
-  const pid_t child = fork();
-  if (child < 0) fail("fork");
-  if (child == 0) {
-    // Only async-signal-safe calls between fork and exec.
-    dup2(input[0], 0);
-    dup2(output[1], 1);
-    char* const arguments[] = {const_cast<char*>(program), nullptr};
-    execv(program, arguments);
-    _exit(127);
-  }
+  const pid_t child = startChild(run);
   close(input[0]);
   close(output[1]);
   char buffer[4096];
@@ -102,14 +97,14 @@ Measurement runOnce(const char* program) {
   return result;
 }
 
-// The peak of a child that ends without exec: what any child of this launcher holds of
-// its pages before exec, the floor under every peak measured.
-long launcherShareKibibytes() {
-  const pid_t child = fork();
-  if (child < 0) fail("fork");
-  if (child == 0) _exit(0);
+// The peak of a child started as the runs' are that ends where it would exec: what any child
+// of this launcher holds of its pages before exec, the floor under every peak measured.
+long launcherShareKibibytes(const char* program) {
+  Child share;
+  share.arguments = {program};
+  share.exec = false;
   Measurement result;
-  waitFor(child, result);
+  waitFor(startChild(share), result);
   return result.peakKibibytes;
 }
 
@@ -191,7 +186,7 @@ int main(int argc, char** argv) {
   }
   // Measured after the runs, when the launcher holds the most it will. A share below every
   // peak raises none of them; one that is not makes the memory figures the launcher's.
-  const long share = launcherShareKibibytes();
+  const long share = launcherShareKibibytes(calculator);
   const long lowestPeak = std::min(*std::min_element(ours.peak.begin(), ours.peak.end()),
                                    *std::min_element(baseline.peak.begin(), baseline.peak.end()));
   const bool shareCounts = share >= lowestPeak;

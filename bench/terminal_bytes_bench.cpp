@@ -38,7 +38,6 @@
 #include <sys/ioctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,9 +51,8 @@
 #include <utility>
 #include <vector>
 
+#include "child_runs.h"
 #include "support/terminal_model.h"
-
-extern char** environ;
 
 namespace quentale {
 namespace {
@@ -70,15 +68,10 @@ constexpr int kQuietHiddenMilliseconds = 1000;
 constexpr int kPatienceMilliseconds = 10000;  // the longest wait for any answer
 constexpr int kSilentMilliseconds = 300;      // a key that changes nothing on the screen
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "terminal_bytes_bench: %s: %s\n", what, std::strerror(errno));
-  std::exit(1);
-}
+using bench::fail;
 
 long long millisecondsNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return static_cast<long long>(bench::secondsNow() * 1000);
 }
 
 std::string CSI(std::string_view rest) {
@@ -205,21 +198,14 @@ std::optional<std::string> pipedDialogue(const char* program,
   for (const std::string& answer : answers) input += answer + "\n";
   int toChild[2];
   int fromChild[2];
-  if (pipe(toChild) != 0 || pipe(fromChild) != 0) fail("pipe");
-  std::vector<char*> environment = childEnvironment();
-  const pid_t child = fork();
-  if (child < 0) fail("fork");
-  if (child == 0) {
-    dup2(toChild[0], 0);
-    dup2(fromChild[1], 1);
-    close(toChild[0]);
-    close(toChild[1]);
-    close(fromChild[0]);
-    close(fromChild[1]);
-    char* const arguments[] = {const_cast<char*>(program), nullptr};
-    execve(program, arguments, environment.data());
-    _exit(127);
-  }
+  if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) fail("pipe");
+  const std::vector<char*> environment = childEnvironment();
+  bench::Child run;
+  run.arguments = {program};
+  run.environment = environment.data();
+  run.input = toChild[0];
+  run.output = fromChild[1];
+  const pid_t child = bench::startChild(run);
   close(toChild[0]);
   close(fromChild[1]);
   // The answers are a few bytes: they fit in the pipe before the program reads any.
@@ -236,10 +222,7 @@ std::optional<std::string> pipedDialogue(const char* program,
       break;
   }
   close(fromChild[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0)
-    if (errno != EINTR) fail("waitpid");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  if (bench::waitForChild(child).status != 0) return std::nullopt;
   return output;
 }
 
@@ -248,42 +231,26 @@ class PseudoTerminalRun {
  public:
   explicit PseudoTerminalRun(const std::vector<std::string>& command) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) fail("posix_openpt");
+    if (master_ < 0 || fcntl(master_, F_SETFD, FD_CLOEXEC) != 0 || grantpt(master_) != 0 ||
+        unlockpt(master_) != 0)
+      fail("posix_openpt");
     const char* name = ptsname(master_);
     if (!name) fail("ptsname");
     const std::string slaveName = name;
     // This side holds the terminal open until the program has written to it: before the
     // program opens it, a terminal nobody holds would read as hung up.
-    slave_ = open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+    slave_ = open(slaveName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave_ < 0) fail("open");
     winsize size{};
     size.ws_row = kRows;
     size.ws_col = kColumns;
     if (ioctl(slave_, TIOCSWINSZ, &size) != 0) fail("TIOCSWINSZ");
-    std::vector<char*> environment = childEnvironment();
-    std::vector<char*> arguments;
-    for (const std::string& argument : command)
-      arguments.push_back(const_cast<char*>(argument.c_str()));
-    arguments.push_back(nullptr);
-    child_ = fork();
-    if (child_ < 0) fail("fork");
-    if (child_ == 0) {
-      // A new session; the first terminal it opens becomes its controlling terminal.
-      setsid();
-      const int terminal = open(slaveName.c_str(), O_RDWR);
-      if (terminal < 0) _exit(126);
-#ifdef TIOCSCTTY
-      ioctl(terminal, TIOCSCTTY, 0);
-#endif
-      dup2(terminal, 0);
-      dup2(terminal, 1);
-      dup2(terminal, 2);
-      if (terminal > 2) close(terminal);
-      close(slave_);
-      close(master_);
-      execve(arguments[0], arguments.data(), environment.data());
-      _exit(127);
-    }
+    const std::vector<char*> environment = childEnvironment();
+    bench::Child run;
+    for (const std::string& argument : command) run.arguments.push_back(argument.c_str());
+    run.environment = environment.data();
+    run.terminal = slaveName.c_str();
+    child_ = bench::startChild(run);
   }
   ~PseudoTerminalRun() {
     if (child_ > 0 && !reaped_) {
@@ -566,13 +533,16 @@ int main(int argc, char** argv) {
     questions.push_back(promptBefore(*plainText, example[i], i == 0 ? &firstRow : nullptr));
   const int firstColumn = static_cast<int>(questions[0].size()) + 1;
 
-  // The answer "12345" (or "123456") typed, the cursor moved back before its last three.
-  std::vector<std::string> threeBehind, fourBehind;
+  // The answer "12345" (or "123456") typed, the cursor moved back before its last three. In
+  // "220000" a character taken out before the last three changes only the answer's last cell.
+  std::vector<std::string> threeBehind, fourBehind, inARun;
   typeAnswer(threeBehind, "12345", false);
   typeAnswer(fourBehind, "123456", false);
+  typeAnswer(inARun, "220000", false);
   for (int i = 0; i < 3; ++i) {
     threeBehind.emplace_back(kLeft);
     fourBehind.emplace_back(kLeft);
+    inARun.emplace_back(kLeft);
   }
   auto with = [](std::vector<std::string> keys, std::initializer_list<std::string> more) {
     keys.insert(keys.end(), more);
@@ -601,6 +571,8 @@ int main(int argc, char** argv) {
        "ICH, the character", with(threeBehind, {"9"})},
       {"Backspace, 3 characters behind the cursor", with(fourBehind, {kBackspace}), 4, "BS, DCH"},
       {"Del, 3 characters behind the cursor", with(threeBehind, {kDel}), 3, "DCH"},
+      {"Backspace in 220000, 3 characters behind", with(inARun, {kBackspace}), 4, "BS, DCH"},
+      {"Del in 220000, 3 characters behind", with(inARun, {kDel}), 3, "DCH"},
       {"Right at the end of the answer", {"1", "2", kRight}, 1, "a blank: the cell is one already"},
       {"Esc (its Ctrl-U) on " + std::to_string(longAnswer) + " characters over 3 rows",
        with(longKeys, {kCtrlU}), cheapestMove(endRow, endColumn, firstRow, firstColumn) + 3,

@@ -312,88 +312,147 @@ bool Renderer::eraseDisplayEnd(const Frame& frame, int row, int column, bool fro
   return true;
 }
 
-// About the bytes that drawing the row from `first` on would take, were the terminal to show
-// `showing` there: each changed glyph, or EL for a changed run of blanks that ends the row,
-// and the move back to the cursor when it rests on the row (`cursorColumn`, else 0).
-int Renderer::drawCost(const Frame& frame, int row, int first, const std::vector<Cell>& showing,
+// The bytes of a move along `row` from column `from` to column `to` while the row shows
+// `cells` (column c at c - 1) and the colours set are `pen`, found as pathTo finds them: a
+// relative move, CR with CUF, CUP, or the cells on the way written again. `from` past the
+// last column stands for a wrap pending there, which only CR or CUP ends.
+int Renderer::stepCost(int row, int from, int to, const std::vector<Cell>& cells,
+                       std::optional<std::uint8_t> pen) const {
+  const bool pending = from > view_.columns;
+  if (from == to && !pending) return 0;
+  auto size = [](std::string_view bytes) { return static_cast<int>(bytes.size()); };
+  int best = std::min(size(CUP(row, to)), 1 + (to == 1 ? 0 : size(relativeMove(to - 1, 'C'))));
+  if (!pending && to > from) best = std::min(best, size(relativeMove(to - from, 'C')));
+  if (!pending && to < from) {
+    best = std::min(best, size(relativeMove(from - to, 'D')));
+    if (from - to <= 4) best = std::min(best, from - to);  // BS
+  }
+  auto writeAgain = [&](int start, int cost) {
+    for (int c = start; c < to && cost < best; ++c) {
+      const Cell& cell = cells[static_cast<std::size_t>(c - 1)];
+      if (!pen || cell.attribute != *pen) return;
+      cost += size(glyphs_[cell.code]);
+    }
+    best = std::min(best, cost);
+  };
+  if (!pending && from < to) writeAgain(from, 0);
+  if (to > 1) writeAgain(1, 1);  // after a CR
+  return best;
+}
+
+// The bytes drawCells takes for the row with the cursor at column `from` of it, were the
+// terminal to show `showing` there (column c at c - 1): the way to each changed cell and its
+// glyph, EL for a changed run of blanks that ends the row, and the way back to the cursor
+// when it rests on the row (`cursorColumn`, else 0). Colour changes are left out.
+int Renderer::drawCost(const Frame& frame, int row, int from, std::vector<Cell> showing,
                        int cursorColumn) const {
   const int columns = view_.columns;
   const Cell last = shown(frame, row, columns);
   int blankFrom = columns + 1;
   if (last.code == ' ')
-    for (blankFrom = columns; blankFrom > first && shown(frame, row, blankFrom - 1) == last;)
+    for (blankFrom = columns; blankFrom > 1 && shown(frame, row, blankFrom - 1) == last;)
       --blankFrom;
-  int cost = 0, blanksChanged = 0;
-  int end = first;                     // where drawing leaves the cursor
-  int blanksBegin = 0, blanksEnd = 0;  // the changed blanks of the closing run
-  for (int column = first; column <= columns; ++column) {
+  auto cell = [&](int column) -> Cell& { return showing[static_cast<std::size_t>(column - 1)]; };
+  std::optional<std::uint8_t> pen = attribute_;
+  int cost = 0;
+  int at = from;  // the cursor; past the last column when a wrap is pending
+  for (int column = 1; column <= columns; ++column) {
     const Cell& wanted = shown(frame, row, column);
-    if (showing[static_cast<std::size_t>(column - first)] == wanted) continue;
-    if (column >= blankFrom) {
-      if (blanksChanged++ == 0) blanksBegin = column;
-      blanksEnd = column + 1;
-    } else {
-      cost += static_cast<int>(glyphs_[wanted.code].size());
-      end = column + 1;
+    if (cell(column) == wanted) continue;
+    int changed = 0;
+    for (int c = column; column >= blankFrom && c <= columns; ++c)
+      if (cell(c) != shown(frame, row, c)) ++changed;
+    cost += stepCost(row, at, column, showing, pen);
+    pen = wanted.attribute;
+    if (changed >= 4) {  // EL, which leaves the cursor where it begins
+      cost += 3;
+      for (int c = column; c <= columns; ++c) cell(c) = last;
+      at = column;
+      break;
     }
+    cost += static_cast<int>(glyphs_[wanted.code].size());
+    cell(column) = wanted;
+    at = column + 1;
   }
-  if (blanksChanged >= 4) {
-    cost += 3;  // EL, which leaves the cursor where it begins
-    end = blanksBegin;
-  } else if (blanksChanged > 0) {
-    cost += blanksChanged;
-    end = blanksEnd;
-  }
-  if (cursorColumn > 0 && cursorColumn != end)
-    cost += cursorColumn < end ? std::min(end - cursorColumn, 4) : 4;  // BS, or CUB, CUF
+  if (cursorColumn > 0) cost += stepCost(row, at, cursorColumn, showing, pen);
   return cost;
 }
 
-// An answer edited in the middle: the row's cells from its first change on moved by a few
-// columns, with a few new ones. ICH or DCH moves them on the terminal when that leaves less
-// to draw. Only where the window is the whole row up to the terminal's edge, so that what
-// moves is exactly the frame's row and nothing beyond it.
-void Renderer::shiftRow(const Frame& frame, int row, int first) {
+namespace {
+
+// A row of cells after `shift` cells are put in at column `at` (ICH, shift > 0) or taken out
+// there (DCH, shift < 0): the cells from `at` on move, those pushed off the end are lost, and
+// `blank` comes in.
+std::vector<Cell> shiftedRow(const std::vector<Cell>& cells, int at, int shift, Cell blank) {
+  std::vector<Cell> shifted(cells);
+  const int columns = static_cast<int>(cells.size());
+  for (int column = at; column <= columns; ++column) {
+    const int from = column - shift;
+    shifted[static_cast<std::size_t>(column - 1)] =
+        from >= at && from <= columns ? cells[static_cast<std::size_t>(from - 1)] : blank;
+  }
+  return shifted;
+}
+
+}  // namespace
+
+// An answer edited in the middle: the row's cells from the edit on moved by a few columns,
+// with a few new ones. ICH or DCH moves them on the terminal when that takes fewer bytes
+// than drawing. The edit need not be where the row first differs: a character taken out of
+// a run of like ones changes only the row's end, yet DCH inside the run, where the cursor
+// is, does it. So the cells are moved at the first change, at either cursor, or where a DCH
+// starts to leave the row as the frame has it. Only where the window is the whole row up to
+// the terminal's edge, so that what moves is exactly the frame's row and nothing beyond it.
+// Gives the column from which the row is to be drawn.
+int Renderer::shiftRow(const Frame& frame, int row, int first) {
   const int columns = view_.columns;
   if (!attribute_ || view_.left != 1 || columns != frameWidth_ ||
       options_.terminalColumns != columns)
-    return;
+    return first;
   const Cell blank{' ', *attribute_};
   const Position cursor = cursorOnTerminal(frame);
   const int cursorColumn = cursor.row == row ? cursor.column : 0;
+  const int terminalColumn =
+      cursor_.known && !cursor_.pendingWrap && cursor_.row == row ? cursor_.column : 0;
   std::vector<Cell> showing;
-  for (int c = first; c <= columns; ++c) showing.push_back(front(row, c));
-  const int width = columns - first + 1;
-  int best = drawCost(frame, row, first, showing, cursorColumn);
-  int bestShift = 0;
-  std::vector<Cell> shifted(showing.size());
+  for (int c = 1; c <= columns; ++c) showing.push_back(front(row, c));
+  auto wayTo = [&](int column) { return static_cast<int>(pathTo(row, column, true).size()); };
+  int best = wayTo(first) + drawCost(frame, row, first, showing, cursorColumn);
+  int bestShift = 0, bestAt = first;
   constexpr int kLongestShift = 16;  // the most characters an edit puts in or takes out
-  for (int shift = -std::min(kLongestShift, width); shift <= std::min(kLongestShift, width);
-       ++shift) {
+  for (int shift = -kLongestShift; shift <= kLongestShift; ++shift) {
     if (shift == 0) continue;
-    for (int i = 0; i < width; ++i) {
-      const int from = i - shift;
-      shifted[static_cast<std::size_t>(i)] =
-          from >= 0 && from < width ? showing[static_cast<std::size_t>(from)] : blank;
-    }
     const int magnitude = shift < 0 ? -shift : shift;
-    const int cost = static_cast<int>(3 + (magnitude > 1 ? std::to_string(magnitude).size() : 0)) +
-                     drawCost(frame, row, first, shifted, cursorColumn);
-    if (cost < best) {
-      best = cost;
-      bestShift = shift;
+    // The leftmost column a DCH can start at and leave the cells up to `first` as they are.
+    int unchanged = first;
+    while (shift < 0 && unchanged > 1) {
+      const int from = unchanged - 1 + magnitude;
+      const Cell moved = from <= columns ? showing[static_cast<std::size_t>(from - 1)] : blank;
+      if (moved != shown(frame, row, unchanged - 1)) break;
+      --unchanged;
+    }
+    const int sequence =
+        3 + (magnitude > 1 ? static_cast<int>(std::to_string(magnitude).size()) : 0);
+    for (int at : {first, cursorColumn, terminalColumn, unchanged}) {
+      if (at < 1 || at > first || magnitude > columns - at + 1) continue;
+      const int cost =
+          wayTo(at) + sequence +
+          drawCost(frame, row, at, shiftedRow(showing, at, shift, blank), cursorColumn);
+      if (cost < best) {
+        best = cost;
+        bestShift = shift;
+        bestAt = at;
+      }
     }
   }
-  if (bestShift == 0) return;
-  reach(row, first, true);
+  if (bestShift == 0) return first;
+  reach(row, bestAt, true);
   const int magnitude = bestShift < 0 ? -bestShift : bestShift;
   held_ += kCsi + (magnitude > 1 ? std::to_string(magnitude) : std::string()) +
            (bestShift > 0 ? '@' : 'P');
-  for (int i = 0; i < width; ++i) {
-    const int from = i - bestShift;
-    front(row, first + i) =
-        from >= 0 && from < width ? showing[static_cast<std::size_t>(from)] : blank;
-  }
+  showing = shiftedRow(showing, bestAt, bestShift, blank);
+  for (int c = bestAt; c <= columns; ++c) front(row, c) = showing[static_cast<std::size_t>(c - 1)];
+  return bestAt;
 }
 
 // Row by row of the window; cells of a row beyond the terminal's last column are never
@@ -407,7 +466,7 @@ void Renderer::drawCells(const Frame& frame) {
     while (frontValid && first <= columns && front(row, first) == shown(frame, row, first)) ++first;
     if (first > columns) continue;
     if (eraseDisplayEnd(frame, row, first, frontValid)) break;
-    if (frontValid) shiftRow(frame, row, first);
+    if (frontValid) first = shiftRow(frame, row, first);
     // Where the run of blanks like the last cell's that closes the row begins.
     int blankFrom = columns + 1;
     const Cell last = shown(frame, row, columns);

@@ -137,9 +137,11 @@ class Renderer : public Display {
   void drawCells(const Frame& frame);
   bool eraseRowEnd(const Frame& frame, int row, int column, bool frontValid);
   bool eraseDisplayEnd(const Frame& frame, int row, int column, bool frontValid);
-  void shiftRow(const Frame& frame, int row, int first);
-  int drawCost(const Frame& frame, int row, int first, const std::vector<Cell>& showing,
+  int shiftRow(const Frame& frame, int row, int first);
+  int drawCost(const Frame& frame, int row, int from, std::vector<Cell> showing,
                int cursorColumn) const;
+  int stepCost(int row, int from, int to, const std::vector<Cell>& cells,
+               std::optional<std::uint8_t> pen) const;
   void reach(int row, int column, bool frontValid);
   std::string pathTo(int row, int column, bool frontValid) const;
   std::string cheapestMove(int row, int column) const;

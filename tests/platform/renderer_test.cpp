@@ -366,6 +366,16 @@ void answer12345(Stage& stage, int column) {
   stage.flush();
 }
 
+// The answer "220000" typed after "Input? ", the cursor then moved before its last three.
+// Taking out one of the "0"s changes only the answer's last cell on the screen.
+void answer220000(Stage& stage) {
+  stage.moveCursor(13, 8);
+  stage.write("220000", 0x4F);
+  stage.flush();
+  stage.moveCursor(13, 11);
+  stage.flush();
+}
+
 struct EditRow {
   const char* what;
   std::function<void(Stage&)> edit;
@@ -437,6 +447,21 @@ TEST_F(Answering, EditsSendOnlyTheChange) {
          answer12345(s, 10);
          s.write("45 ", 0x4F);
          s.moveCursor(13, 10);
+       },
+       "\x1b[P"},
+      {"Backspace in a run of like characters takes out the one before the cursor",
+       [](Stage& s) {
+         answer220000(s);
+         s.moveCursor(13, 10);
+         s.write("000 ", 0x4F);
+         s.moveCursor(13, 10);
+       },
+       "\b\x1b[P"},
+      {"Del in a run of like characters takes out the one under the cursor",
+       [](Stage& s) {
+         answer220000(s);
+         s.write("00 ", 0x4F);
+         s.moveCursor(13, 11);
        },
        "\x1b[P"},
       {"an answer over rows rubbed out erases to the end of the screen",
