@@ -70,6 +70,23 @@ bool isWordCharacter(std::uint8_t code) {
          (code >= 'a' && code <= 'z');
 }
 
+// The start of the next word after index `p` (past the rest of this one and the separators
+// after it), or the line's end.
+int nextWordStart(const InputLine& line, int p) {
+  while (p < line.length && isWordCharacter(line[p])) ++p;
+  while (p < line.length && !isWordCharacter(line[p])) ++p;
+  return p;
+}
+
+// The start of the word before index `p`, or the line's start.
+int previousWordStart(const InputLine& line, int p) {
+  while (p > 0 && !isWordCharacter(line[p - 1])) --p;
+  while (p > 0 && isWordCharacter(line[p - 1])) --p;
+  return p;
+}
+
+constexpr std::uint8_t kTabBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
 bool isBellingAltCharacter(std::uint8_t code) {
   return isWordCharacter(code) || code == '-' || code == '=';
 }
@@ -194,12 +211,9 @@ void LineEditor::perform(EditAction action) {
     case EditAction::Delete:
       if (p < line_.length) removeAt(p, p);
       return;
-    case EditAction::Tab: {
-      // Tab stops count from the line's first character, not from the screen column.
-      static constexpr std::uint8_t kBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-      applyGroup(kBlanks, 8 - p % 8);
+    case EditAction::Tab:  // stops count from the line's first character, not the screen's
+      applyGroup(kTabBlanks, 8 - p % 8);
       return;
-    }
     case EditAction::EraseLine:
       truncateAt(0);
       return;
@@ -221,20 +235,12 @@ void LineEditor::perform(EditAction action) {
     case EditAction::Left:
       if (p > 0) moveCursor(p - 1);
       return;
-    case EditAction::NextWord: {
-      int i = p;
-      while (i < line_.length && isWordCharacter(line_[i])) ++i;
-      while (i < line_.length && !isWordCharacter(line_[i])) ++i;
-      moveCursor(i);
+    case EditAction::NextWord:
+      moveCursor(nextWordStart(line_, p));
       return;
-    }
-    case EditAction::PreviousWord: {
-      int i = p;
-      while (i > 0 && !isWordCharacter(line_[i - 1])) --i;
-      while (i > 0 && isWordCharacter(line_[i - 1])) --i;
-      moveCursor(i);
+    case EditAction::PreviousWord:
+      moveCursor(previousWordStart(line_, p));
       return;
-    }
     case EditAction::ToggleInsert:
       line_.insertMode = !line_.insertMode;
       return;
