@@ -11,7 +11,7 @@ JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 TARGETS="number_reader line_editor key_decoder dialogue"
 
 if ! command -v "$CXX_FOR_FUZZ" >/dev/null 2>&1; then
-  echo "fuzz: $CXX_FOR_FUZZ not found (on Debian: apt-get install clang libclang-rt-14-dev)" >&2
+  echo "fuzz: $CXX_FOR_FUZZ not found (on Debian: apt-get install clang libclang-rt-dev)" >&2
   exit 1
 fi
 

@@ -290,6 +290,9 @@ const Case kCharacters[] = {
     Case{"note glyph is stored, never Enter", "\xe2\x99\xaa", {literal(13)}},
     Case{"euro sign the PC set lacks sounds the bell", "\xe2\x82\xac", {kBell}},
     Case{"four-byte character the PC set lacks", "\xf0\x9f\x98\x80", {kBell}},
+    // Their low bits spell U+00E9 and U+2500, which the PC set has: the lead's bits count.
+    Case{"Cyrillic letter the PC set lacks", "\xd3\xa9", {kBell}},
+    Case{"last plane's character the PC set lacks", "\xf4\x82\x94\x80", {kBell}},
     Case{"Alt with an accented letter", "\x1b\xc3\xa9", {alt(0x82)}},
     Case{"Alt with a character the PC set lacks has no name", "\x1b\xe2\x82\xac", {kOther}},
     Case{"stray continuation byte dropped", "\x80x", {character('x')}},

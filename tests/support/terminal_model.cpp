@@ -236,139 +236,224 @@ void TerminalModel::lineFeed() {
   spanFromColumnOne_ = column == 1;
 }
 
-void TerminalModel::dispatch(const std::string& whole) {
-  const char final = whole.back();
-  std::string text = whole.substr(2, whole.size() - 3);
-  const std::string shown = "CSI " + text + final;
-  const std::size_t size = whole.size();
-  bool isPrivate = !text.empty() && text[0] == '?';
-  if (isPrivate) text.erase(0, 1);
+// The parts of a control sequence: "ESC [", an optional private marker "?", the numbers
+// separated by ";", the intermediate bytes and the final byte.
+struct TerminalModel::ControlSequence {
+  char final = 0;
+  bool isPrivate = false;
   std::string intermediate;
+  std::vector<int> parameters;  // -1 for one left out
+  std::string shown;            // as the problems name it
+  std::size_t size = 0;         // its bytes, for the counts
+
+  // Counts and positions of 0 mean 1, as a parameter left out does.
+  int number(std::size_t i, int fallback) const {
+    return i < parameters.size() && parameters[i] > 0 ? parameters[i] : fallback;
+  }
+  bool onlyParameter(int value) const { return parameters == std::vector<int>{value}; }
+};
+
+// Splits the sequence into its parts; false when a parameter is not a number.
+bool TerminalModel::parse(const std::string& whole, ControlSequence& sequence) {
+  sequence.final = whole.back();
+  std::string text = whole.substr(2, whole.size() - 3);
+  sequence.shown = "CSI " + text + sequence.final;
+  sequence.size = whole.size();
+  sequence.isPrivate = !text.empty() && text[0] == '?';
+  if (sequence.isPrivate) text.erase(0, 1);
   while (!text.empty() && text.back() >= 0x20 && text.back() <= 0x2F) {
-    intermediate.insert(intermediate.begin(), text.back());
+    sequence.intermediate.insert(sequence.intermediate.begin(), text.back());
     text.pop_back();
   }
-  std::vector<int> parameters;  // -1 for one left out
   std::size_t start = 0;
   while (true) {
     std::size_t end = text.find(';', start);
     std::string field =
         text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      problem("bad parameters in " + shown);
-      count(ByteClass::Other, size);
-      return;
-    }
-    parameters.push_back(field.empty() ? -1 : std::stoi(field));
-    if (end == std::string::npos) break;
+    if (!std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return false;
+    sequence.parameters.push_back(field.empty() ? -1 : std::stoi(field));
+    if (end == std::string::npos) return true;
     start = end + 1;
   }
-  // Counts and positions of 0 mean 1, as a parameter left out does.
-  auto number = [&](std::size_t i, int fallback) {
-    return i < parameters.size() && parameters[i] > 0 ? parameters[i] : fallback;
-  };
-  auto unknown = [&] {
-    problem("unknown " + shown);
-    count(ByteClass::Other, size);
-  };
+}
 
-  if (isPrivate) {
-    if (parameters == std::vector<int>{25} && (final == 'h' || final == 'l')) {
-      count(ByteClass::CursorLook, size);
-      cursorVisible = final == 'h';
-    } else if (parameters == std::vector<int>{6} && (final == 'h' || final == 'l')) {
-      count(ByteClass::Other, size);
-      originMode = final == 'h';
-    } else {
-      unknown();
-    }
+void TerminalModel::dispatch(const std::string& whole) {
+  ControlSequence sequence;
+  if (!parse(whole, sequence)) {
+    problem("bad parameters in " + sequence.shown);
+    count(ByteClass::Other, sequence.size);
     return;
   }
-  if (!intermediate.empty()) {
-    if (intermediate == " " && final == 'q' && parameters.size() == 1) {
-      count(ByteClass::CursorLook, size);
-      cursorShape = std::max(parameters[0], 0);
-    } else {
-      unknown();
-    }
-    return;
+  const Handler handler = handlerFor(sequence);
+  if (handler == nullptr) return unknown(sequence);
+  (this->*handler)(sequence);
+}
+
+// The handler of a sequence by its private marker, intermediate bytes and final byte; none
+// for a sequence this terminal does not know.
+TerminalModel::Handler TerminalModel::handlerFor(const ControlSequence& sequence) {
+  const char final = sequence.final;
+  if (sequence.isPrivate) {
+    if (final != 'h' && final != 'l') return nullptr;
+    if (sequence.onlyParameter(25)) return &TerminalModel::DECTCEM;
+    if (sequence.onlyParameter(6)) return &TerminalModel::DECOM;
+    return nullptr;
   }
-  bool relative = final == 'A' || final == 'B' || final == 'C' || final == 'D' || final == 'K' ||
-                  final == '@' || final == 'P';
-  if (relative && pendingWrap) problem(shown + " with a wrap pending");
+  if (!sequence.intermediate.empty()) {
+    const bool shape = sequence.intermediate == " " && final == 'q';
+    return shape && sequence.parameters.size() == 1 ? &TerminalModel::DECSCUSR : nullptr;
+  }
   switch (final) {
     case 'H':
-    case 'f':
-      count(ByteClass::Move, size);
-      row = originMode ? std::min(top - 1 + number(0, 1), bottom) : std::min(number(0, 1), rows);
-      column = std::min(number(1, 1), columns);
-      pendingWrap = false;
-      return;
+    case 'f':  // HVP, the same as CUP
+      return &TerminalModel::CUP;
     case 'h':
     case 'l':
-      if (parameters == std::vector<int>{4}) {
-        count(ByteClass::Other, size);
-        insertMode = final == 'h';
-      } else {
-        unknown();
-      }
-      return;
+      return &TerminalModel::IRM;
     case 'A':
-      count(ByteClass::Move, size);
-      row = std::max(row >= top ? top : 1, row - number(0, 1));
-      pendingWrap = false;
-      return;
+      return &TerminalModel::CUU;
     case 'B':
-      count(ByteClass::Move, size);
-      row = std::min(row <= bottom ? bottom : rows, row + number(0, 1));
-      pendingWrap = false;
-      return;
+      return &TerminalModel::CUD;
     case 'C':
-      count(ByteClass::Move, size);
-      column = std::min(columns, column + number(0, 1));
-      pendingWrap = false;
-      return;
+      return &TerminalModel::CUF;
     case 'D':
-      count(ByteClass::Move, size);
-      column = std::max(1, column - number(0, 1));
-      pendingWrap = false;
-      return;
+      return &TerminalModel::CUB;
     case 'J':
+      return &TerminalModel::ED;
     case 'K':
-      if (parameters.size() == 1 && parameters[0] <= 2) {
-        count(ByteClass::Erase, size);
-        erase(std::max(parameters[0], 0), final == 'J');
-      } else {
-        unknown();
-      }
-      return;
+      return &TerminalModel::EL;
     case '@':
+      return &TerminalModel::ICH;
     case 'P':
-      count(ByteClass::Shift, size);
-      shiftRow(final == '@' ? number(0, 1) : -number(0, 1));
-      return;
-    case 'r': {
-      int t = number(0, 1), b = number(1, rows);
-      if (t < b && b <= rows) {
-        count(ByteClass::Region, size);
-        top = t;
-        bottom = b;
-        row = originMode ? top : 1;
-        column = 1;
-        pendingWrap = false;
-      } else {
-        problem("bad region " + shown);
-        count(ByteClass::Other, size);
-      }
-      return;
-    }
+      return &TerminalModel::DCH;
+    case 'r':
+      return &TerminalModel::DECSTBM;
     case 'm':
-      count(ByteClass::Colour, size);
-      selectGraphicRendition(parameters, shown);
-      return;
+      return &TerminalModel::SGR;
     default:
-      unknown();
+      return nullptr;
   }
+}
+
+void TerminalModel::unknown(const ControlSequence& sequence) {
+  problem("unknown " + sequence.shown);
+  count(ByteClass::Other, sequence.size);
+}
+
+// Terminals differ in where a pending wrap leaves the cursor for a move or an edit that
+// starts from it.
+void TerminalModel::fromTheCursor(const ControlSequence& sequence) {
+  if (pendingWrap) problem(sequence.shown + " with a wrap pending");
+}
+
+void TerminalModel::DECTCEM(const ControlSequence& sequence) {
+  count(ByteClass::CursorLook, sequence.size);
+  cursorVisible = sequence.final == 'h';
+}
+
+void TerminalModel::DECOM(const ControlSequence& sequence) {
+  count(ByteClass::Other, sequence.size);
+  originMode = sequence.final == 'h';
+}
+
+void TerminalModel::DECSCUSR(const ControlSequence& sequence) {
+  count(ByteClass::CursorLook, sequence.size);
+  cursorShape = std::max(sequence.parameters[0], 0);
+}
+
+void TerminalModel::CUP(const ControlSequence& sequence) {
+  count(ByteClass::Move, sequence.size);
+  const int r = sequence.number(0, 1);
+  row = originMode ? std::min(top - 1 + r, bottom) : std::min(r, rows);
+  column = std::min(sequence.number(1, 1), columns);
+  pendingWrap = false;
+}
+
+// SM and RM: only insert mode is known.
+void TerminalModel::IRM(const ControlSequence& sequence) {
+  if (!sequence.onlyParameter(4)) return unknown(sequence);
+  count(ByteClass::Other, sequence.size);
+  insertMode = sequence.final == 'h';
+}
+
+// CUU and CUD stop at the margin when they start inside the region, else at the screen's edge.
+void TerminalModel::CUU(const ControlSequence& sequence) {
+  fromTheCursor(sequence);
+  count(ByteClass::Move, sequence.size);
+  row = std::max(row >= top ? top : 1, row - sequence.number(0, 1));
+  pendingWrap = false;
+}
+
+void TerminalModel::CUD(const ControlSequence& sequence) {
+  fromTheCursor(sequence);
+  count(ByteClass::Move, sequence.size);
+  row = std::min(row <= bottom ? bottom : rows, row + sequence.number(0, 1));
+  pendingWrap = false;
+}
+
+void TerminalModel::CUF(const ControlSequence& sequence) {
+  fromTheCursor(sequence);
+  count(ByteClass::Move, sequence.size);
+  column = std::min(columns, column + sequence.number(0, 1));
+  pendingWrap = false;
+}
+
+void TerminalModel::CUB(const ControlSequence& sequence) {
+  fromTheCursor(sequence);
+  count(ByteClass::Move, sequence.size);
+  column = std::max(1, column - sequence.number(0, 1));
+  pendingWrap = false;
+}
+
+void TerminalModel::ED(const ControlSequence& sequence) {
+  eraseIn(sequence, true);
+}
+
+void TerminalModel::EL(const ControlSequence& sequence) {
+  fromTheCursor(sequence);
+  eraseIn(sequence, false);
+}
+
+// ED and EL take one parameter, 0 to 2; left out, it is 0.
+void TerminalModel::eraseIn(const ControlSequence& sequence, bool display) {
+  const std::vector<int>& parameters = sequence.parameters;
+  if (parameters.size() != 1 || parameters[0] > 2) return unknown(sequence);
+  count(ByteClass::Erase, sequence.size);
+  erase(std::max(parameters[0], 0), display);
+}
+
+void TerminalModel::ICH(const ControlSequence& sequence) {
+  fromTheCursor(sequence);
+  count(ByteClass::Shift, sequence.size);
+  shiftRow(sequence.number(0, 1));
+}
+
+void TerminalModel::DCH(const ControlSequence& sequence) {
+  fromTheCursor(sequence);
+  count(ByteClass::Shift, sequence.size);
+  shiftRow(-sequence.number(0, 1));
+}
+
+void TerminalModel::DECSTBM(const ControlSequence& sequence) {
+  const int t = sequence.number(0, 1);
+  const int b = sequence.number(1, rows);
+  if (t >= b || b > rows) {
+    problem("bad region " + sequence.shown);
+    count(ByteClass::Other, sequence.size);
+    return;
+  }
+  count(ByteClass::Region, sequence.size);
+  top = t;
+  bottom = b;
+  row = originMode ? top : 1;
+  column = 1;
+  pendingWrap = false;
+}
+
+void TerminalModel::SGR(const ControlSequence& sequence) {
+  count(ByteClass::Colour, sequence.size);
+  selectGraphicRendition(sequence.parameters, sequence.shown);
 }
 
 // ED and EL: 0 from the cursor on, 1 up to it, 2 all; in the current background.

@@ -110,8 +110,32 @@ class TerminalModel : public ByteOutput {
   void print(const std::string& text);
   void control(unsigned char byte);
   void lineFeed();
-  // A whole control sequence, "ESC [" to its final byte.
+  // A whole control sequence, "ESC [" to its final byte, handed to the handler of the
+  // control function it names.
   void dispatch(const std::string& whole);
+  struct ControlSequence;
+  using Handler = void (TerminalModel::*)(const ControlSequence&);
+  static bool parse(const std::string& whole, ControlSequence& sequence);
+  static Handler handlerFor(const ControlSequence& sequence);
+  void unknown(const ControlSequence& sequence);
+  void fromTheCursor(const ControlSequence& sequence);
+  // One handler per control function known, by its mnemonic.
+  void CUP(const ControlSequence& sequence);  // and HVP
+  void CUU(const ControlSequence& sequence);
+  void CUD(const ControlSequence& sequence);
+  void CUF(const ControlSequence& sequence);
+  void CUB(const ControlSequence& sequence);
+  void ED(const ControlSequence& sequence);
+  void EL(const ControlSequence& sequence);
+  void eraseIn(const ControlSequence& sequence, bool display);
+  void ICH(const ControlSequence& sequence);
+  void DCH(const ControlSequence& sequence);
+  void DECSTBM(const ControlSequence& sequence);
+  void SGR(const ControlSequence& sequence);
+  void IRM(const ControlSequence& sequence);  // SM and RM 4
+  void DECTCEM(const ControlSequence& sequence);
+  void DECOM(const ControlSequence& sequence);
+  void DECSCUSR(const ControlSequence& sequence);
   void erase(int mode, bool display);
   // ICH (count > 0) and DCH (count < 0): the row from the cursor on moves right or left.
   void shiftRow(int count);
