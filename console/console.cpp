@@ -1,24 +1,10 @@
-// Reading one line: whole from redirected input, or by line entry, echoed where the
-// streams say.
+// Reading one line by line entry, echoed where the streams say.
 #include "console/console.h"
 
 #include "console/line_entry.h"
 #include "errors/run_time_error.h"
 
 namespace quentale {
-
-std::string_view Console::readLine() {
-  // With both streams redirected, a line whose every key would just be stored is the same
-  // line whether it is edited key by key or read whole; reading it whole is what keeps a
-  // long stream of answers quick.
-  if (storedLines_) {
-    if (std::optional<std::string_view> stored = storedLines_->readStoredLine()) {
-      screen_.writeText(*stored);
-      return *stored;
-    }
-  }
-  return editLine();
-}
 
 std::string_view Console::editLine() {
   if (plainLines_) return readPlainLine();

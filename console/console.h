@@ -2,14 +2,15 @@
 // line being typed is echoed.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "console/line_entry.h"
 #include "console/screen.h"
 #include "platform/key_source.h"
 
 namespace quentale {
-
-class StoredLines;
 
 // Keys read for the console: before every wait for a key the screen is flushed, so that
 // whatever is to be seen is shown while the user types.
@@ -76,7 +77,18 @@ class Console {
   // once through the character writer, so a transcript reads like the screen. On plain
   // lines the terminal has shown it. The text stays valid until the next line or key is
   // read.
-  std::string_view readLine();
+  std::string_view readLine() {
+    // With both streams redirected, a line whose every key would just be stored is the same
+    // line whether it is edited key by key or read whole; reading it whole is what keeps a
+    // long stream of answers quick.
+    if (storedLines_) {
+      if (std::optional<std::string_view> stored = storedLines_->readStoredLine()) {
+        screen_.writeText(*stored);
+        return *stored;
+      }
+    }
+    return editLine();
+  }
 
  private:
   // Line entry key by key; kept apart from the short way, so that it stays short.

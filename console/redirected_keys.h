@@ -15,7 +15,7 @@ namespace quentale {
 // ignored). A carriage return is Enter; a line feed directly after one is dropped, so
 // CR LF ends one line; any other line feed is Enter too, so Unix text files read line by
 // line. Every other byte is the key of that character code, Ctrl-C (3) included.
-class RedirectedKeys : public KeySource, public StoredLines {
+class RedirectedKeys final : public KeySource, public StoredLines {
  public:
   explicit RedirectedKeys(ByteInput& input) : input_(input) {}
 
