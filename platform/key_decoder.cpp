@@ -549,7 +549,8 @@ bool KeyDecoder::decodeString(std::uint8_t byte) {
 }
 
 void KeyDecoder::finishString() {
-  const std::optional<std::uint8_t> shape = unknown_ ? std::nullopt : cursorShapeReport(parameters_);
+  const std::optional<std::uint8_t> shape =
+      unknown_ ? std::nullopt : cursorShapeReport(parameters_);
   if (shape) cursorShape_ = shape;
   reset();
 }

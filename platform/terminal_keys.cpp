@@ -96,7 +96,8 @@ void TerminalKeys::askCursorShape(std::string_view term, ShapeReported reported)
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kEscapeTimeoutMs);
   const std::size_t answered = decoder_.attributeAnswers();
   while (decoder_.attributeAnswers() == answered && !ended_) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return;
     pollfd wait{STDIN_FILENO, POLLIN, 0};
     int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
