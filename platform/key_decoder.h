@@ -23,7 +23,7 @@
 //   CSI ? ... c            DA1's answer, the device's attributes (after ESC ESC: an Esc
 //                          key, then the answer)
 //   DCS 1 $ r Ps SP q ST   DECRQSS's report of DECSCUSR: the cursor's shape Ps, 0 to 6 (also
-//                          with 0 for 1, which some terminals send)
+//                          with 0 in place of the 1, as some terminals send it)
 //   DCS ... ST             any other control string (bytes 20-7E between DCS and ST):
 //                          dropped, as is one cut off; DCS cut off at once is Alt-P
 #pragma once
