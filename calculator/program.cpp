@@ -109,6 +109,10 @@ ConsoleParts setUpScreen(const ProcessStreams& streams, const ProcessEnvironment
   if (parts.terminal && parts.terminal->hasKeyboard()) {
     parts.terminalKeys = std::make_unique<TerminalKeys>(*parts.terminal, environment.utf8);
     keys = parts.terminalKeys.get();
+    // The shape the cursor had is given back at the end.
+    parts.terminalKeys->askCursorShape(
+        environment.term,
+        [&renderer = *parts.renderer](std::uint8_t shape) { renderer.setCursorShapeFound(shape); });
   } else {
     parts.redirectedKeys = std::make_unique<RedirectedKeys>(streams.input);
     keys = parts.redirectedKeys.get();

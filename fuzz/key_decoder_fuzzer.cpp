@@ -1,7 +1,8 @@
 // Fuzzes the terminal key decoder: any bytes, split into reads anywhere, with timeouts and
 // discards at any point. A model of the byte grammar written apart from the decoder
-// (key_grammar.h, key_list.h: ESC prefixes, control sequences, UTF-8, the key list) follows
-// every byte and says which bytes are held and which keys come out.
+// (key_grammar.h, key_list.h: ESC prefixes, control sequences, control strings, UTF-8, the
+// key list, the terminal's answers) follows every byte and says which bytes are held, which
+// keys come out and what the terminal has answered.
 //
 // Checked after every byte (one decoder is fed a byte a read) and after every read of the
 // fuzzed split (another decoder):
@@ -17,6 +18,11 @@
 //       . a sequence cut off, by a byte that cannot continue it or by the timeout, once a
 //         byte follows its introducer (ESC [ alone is Alt-[, ESC O alone Alt-O); ESC [ [ cut
 //         off, or ended by a printable byte other than A-E, with that byte;
+//       . the terminal's answers: DA1's (CSI ? ... c; after an extra ESC, that ESC is the
+//         Esc key) and every control string ESC P ... ESC \, whatever it holds; a control
+//         string cut off, by a byte other than 20-7E, by an ESC not followed by "\" (which
+//         begins what follows) or by the timeout (an ESC it ends with is the Esc key then),
+//         once a byte follows ESC P (ESC P alone is Alt-P);
 //       . in UTF-8 mode, a byte no character starts with (80-C1, F5-FF), with the ESC before
 //         it if there is one; a character cut off by a byte that cannot continue it or by
 //         the timeout, with its ESC; the byte that cut a sequence or a character off is
@@ -26,7 +32,9 @@
 //     modifier form after the other introducer, a parameter of 0, modifiers on a key listed
 //     without them), at most one key of the kinds sequences name, and the same key that
 //     those bytes give alone: no key from nothing, none from the bytes before;
-//   - the reads of the fuzzed split give the same keys as the byte-by-byte reads;
+//   - the cursor's shape reported and the count of DA1's answers are the model's after every
+//     byte (a discard keeps them);
+//   - the reads of the fuzzed split give the same keys and answers as the byte-by-byte reads;
 //   - after a timeout nothing is held; a timeout, an empty read or a discard with nothing
 //     held gives no key;
 //   - with the keys taken out, the decoders hold a few kilobytes at most, however many
@@ -141,6 +149,9 @@ class Run {
     require(byteKeys_.size() <= fed_, "more keys than bytes", fed_);
     require(split_.waitingForMore() == model_.holding(),
             "a read held other bytes than the same bytes one at a time", fed_);
+    require(split_.cursorShapeReported() == byByte_.cursorShapeReported() &&
+                split_.attributeAnswers() == byByte_.attributeAnswers(),
+            "a read took other answers out than the same bytes one at a time", fed_);
     if (timeout) expire();
     if (takeOut) compareSplit();
     if (discard) clear();
@@ -154,6 +165,10 @@ class Run {
     key_model::Outcomes expected;
     model_.take(static_cast<std::uint8_t>(bytes_[at]), expected);
     byByte_.feed(bytes_.substr(at, 1));
+    if (expected.shape) shape_ = expected.shape;
+    if (expected.attributes) ++attributeAnswers_;
+    require(byByte_.cursorShapeReported() == shape_, "a report of the cursor's shape misread", at);
+    require(byByte_.attributeAnswers() == attributeAnswers_, "an answer to DA1 miscounted", at);
     const std::size_t first = byteKeys_.size();
     takeKeys(byByte_, byteKeys_);
     require(byByte_.waitingForMore() == model_.holding(),
@@ -249,6 +264,8 @@ class Run {
   std::vector<Key> splitKeys_;
   std::vector<Key> byteKeys_;
   std::vector<Key> scratch_;
+  std::optional<std::uint8_t> shape_;  // what the model says the terminal has answered
+  std::size_t attributeAnswers_ = 0;
 #ifdef QUENTALE_FUZZ_COUNTS_HEAP
   std::size_t heapAtStart_ = 0;
 #endif

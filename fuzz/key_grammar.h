@@ -1,6 +1,7 @@
 // The key decoder fuzzer's model of which bytes make one key and what they give, read from
-// the grammars (the table of well-formed UTF-8, ECMA-48's control sequence, the key list)
-// and written apart from the decoder: slow and simple, sharing none of its state or ranges.
+// the grammars (the table of well-formed UTF-8, ECMA-48's control sequence and control
+// string, the key list and the terminal's answers) and written apart from the decoder: slow
+// and simple, sharing none of its state or ranges.
 #pragma once
 
 #include <algorithm>
@@ -93,10 +94,13 @@ struct Outcome {
   std::size_t to = 0;
 };
 
-// A byte gives three outcomes at most: an Esc key, Alt-[ and the byte that cut them off.
+// A byte gives three outcomes at most: an Esc key, Alt-[ and the byte that cut them off;
+// and, apart from the keys, what an answer of the terminal that it completes says.
 struct Outcomes {
   Outcome items[3];
   int count = 0;
+  std::optional<std::uint8_t> shape;  // a report of the cursor's shape
+  bool attributes = false;            // an answer to DA1
 
   void add(const Outcome& outcome) {
     if (count < 3) items[count] = outcome;
@@ -107,7 +111,8 @@ struct Outcomes {
 
 // The bytes of the key begun are kept as they came and read again whole after every byte:
 // a control sequence is ESC [, parameter bytes 30-3F and intermediate bytes 20-2F, and a
-// final byte 40-7E; a single shift ESC O and a final byte; a character a row of the table.
+// final byte 40-7E; a single shift ESC O and a final byte; a control string ESC P, bytes
+// 20-7E and ST (ESC \); a character a row of the table.
 class KeyGrammar {
  public:
   static constexpr std::uint8_t kEsc = 0x1B;
@@ -132,9 +137,12 @@ class KeyGrammar {
     }
   }
 
-  // Nothing followed in time: what is held is cut off where it stands.
+  // Nothing followed in time: what is held is cut off where it stands. A control string
+  // that waits for the "\" of its ST has none: it ends before that ESC, the Esc key.
   void expire(Outcomes& out) {
-    cutOff(held_, out);
+    const bool stringEnding = held_.size() > 2 && held_[1] == 'P' && held_.back() == kEsc;
+    cutOff(std::string_view(held_).substr(0, held_.size() - (stringEnding ? 1 : 0)), out);
+    if (stringEnding) out.add(Key::character(kEsc));
     forget();
   }
 
@@ -166,6 +174,7 @@ class KeyGrammar {
     }
     if (bytes[1] == '[') return controlSequence(bytes, 2, false, out);
     if (bytes[1] == 'O') return singleShift(bytes, 2, false, out);
+    if (bytes[1] == 'P') return controlString(bytes, 2, out);
     const auto second = static_cast<std::uint8_t>(bytes[1]);
     if (second >= 0x80 && utf8_) return character(bytes, 1, true, out);
     const bool printable = second >= 0x20 && second <= 0x7E;
@@ -194,6 +203,11 @@ class KeyGrammar {
         const std::string_view between = bytes.substr(body, i - body);
         const bool intermediates =
             std::any_of(between.begin(), between.end(), [](char c) { return c < 0x30; });
+        if (!intermediates && isAttributesAnswer(between, byte)) {
+          if (alt) out.add(Key::character(kEsc));  // an answer has no Alt: the Esc key
+          out.attributes = true;
+          return i + 1;
+        }
         const Reading reading = intermediates ? Reading{} : readControlSequence(between, byte, alt);
         give(reading, false, alt, i + 1, out);
         return i + 1;
@@ -212,6 +226,22 @@ class KeyGrammar {
         return i + 1;
       }
       if (byte < 0x30 || byte > 0x3F) return cutOff(bytes.substr(0, i), out);
+    }
+    return 0;
+  }
+
+  // ESC P, then bytes 20-7E up to ST. An ESC not followed by "\" cuts the string off before
+  // it, as does any other byte.
+  std::size_t controlString(std::string_view bytes, std::size_t body, Outcomes& out) const {
+    for (std::size_t i = body; i < bytes.size(); ++i) {
+      const auto byte = static_cast<std::uint8_t>(bytes[i]);
+      if (byte == kEsc) {
+        if (i + 1 == bytes.size()) return 0;
+        if (bytes[i + 1] != '\\') return cutOff(bytes.substr(0, i), out);
+        out.shape = readControlString(bytes.substr(body, i - body));
+        return i + 2;
+      }
+      if (byte < 0x20 || byte > 0x7E) return cutOff(bytes.substr(0, i), out);
     }
     return 0;
   }
@@ -258,14 +288,14 @@ class KeyGrammar {
   }
 
   // Bytes that can become nothing more: ESCs alone are Esc keys; ESC [ or ESC O alone was
-  // Alt with "[" or "O" (after an Esc key for an extra ESC); a sequence begun or a character
-  // begun is dropped whole. Gives the number of bytes cut off.
+  // Alt with "[" or "O" (after an Esc key for an extra ESC), ESC P alone Alt-P; a sequence,
+  // a string or a character begun is dropped whole. Gives the number of bytes cut off.
   static std::size_t cutOff(std::string_view bytes, Outcomes& out) {
     const std::size_t escapes = bytes.find_first_not_of(static_cast<char>(kEsc));
     if (escapes == std::string_view::npos) {
       for (std::size_t i = 0; i < bytes.size(); ++i) out.add(Key::character(kEsc));
     } else if (escapes > 0 && bytes.size() == escapes + 1 &&
-               (bytes.back() == '[' || bytes.back() == 'O')) {
+               (bytes.back() == '[' || bytes.back() == 'O' || bytes.back() == 'P')) {
       for (std::size_t i = 1; i < escapes; ++i) out.add(Key::character(kEsc));
       out.add(Key{KeyName::AltCharacter, static_cast<std::uint8_t>(bytes.back())});
     }

@@ -336,6 +336,24 @@ inline Reading readSingleShift(std::string_view parameters, std::uint8_t final, 
   return withModifiers(letter->base, letterModifiers(*letter, *numbers, true), alt);
 }
 
+// The terminal's answers to the program's questions, which name no key. DA1's: "CSI ?", then
+// any parameter bytes, and "c".
+inline bool isAttributesAnswer(std::string_view parameters, std::uint8_t final) {
+  return final == 'c' && parameters.starts_with('?');
+}
+
+// The text of a control string "DCS <text> ST": DECRQSS's report of DECSCUSR is "1$r", the
+// shape's number 0 to 6 and " q" (and the same with "0$r", as some terminals send it).
+inline std::optional<std::uint8_t> readControlString(std::string_view text) {
+  for (char valid : {'0', '1'}) {
+    for (std::uint8_t shape = 0; shape <= 6; ++shape) {
+      const char report[] = {valid, '$', 'r', static_cast<char>('0' + shape), ' ', 'q'};
+      if (text == std::string_view(report, sizeof report)) return shape;
+    }
+  }
+  return std::nullopt;
+}
+
 // The Linux console's "ESC [ [" and one more printable byte: F1 to F5 for A to E.
 inline Reading readConsoleKey(std::uint8_t letter, bool alt) {
   using namespace detail;

@@ -12,7 +12,8 @@ namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kBackspace = 8;
-// Keys send a few short parameters; anything longer is not a key, and is dropped whole.
+// Keys send a few short parameters, and the answers read here are short strings; anything
+// longer is neither, and is dropped whole.
 constexpr std::size_t kMaxParameterBytes = 16;
 constexpr int kMaxParameter = 9999;
 
@@ -288,6 +289,16 @@ std::optional<Key> singleShiftKey(std::string_view text, std::uint8_t final, uns
   return resolve(*base, *modifiers | prefix);
 }
 
+// DECRQSS's report of the cursor's shape: "1$r", DECSCUSR's number and " q". The digit
+// before "$r" says the request was valid; some terminals send 0 for it, so the number is
+// what tells a report (an invalid request gets none).
+std::optional<std::uint8_t> cursorShapeReport(std::string_view text) {
+  if (text.size() != 6 || (text[0] != '0' && text[0] != '1') || text.substr(1, 2) != "$r" ||
+      text[3] < '0' || text[3] > '6' || text.substr(4) != " q")
+    return std::nullopt;
+  return static_cast<std::uint8_t>(text[3] - '0');
+}
+
 }  // namespace
 
 KeyDecoder::KeyDecoder(std::uint8_t eraseCharacter, bool utf8)
@@ -324,6 +335,13 @@ void KeyDecoder::expireEscape() {
     case State::SingleShift:
       abandonSequence();
       break;
+    case State::ControlString:
+      abandonSequence();
+      break;
+    case State::StringEscape:  // no ST came: the ESC was the Esc key
+      abandonSequence();
+      emit(Key::character(kEsc));
+      break;
     case State::ConsoleFunction:
     case State::Utf8:
       break;
@@ -343,6 +361,7 @@ void KeyDecoder::reset() {
   parameters_.clear();
   length_ = 0;
   unknown_ = false;
+  marker_ = 0;
   continuations_ = 0;
 }
 
@@ -360,6 +379,9 @@ bool KeyDecoder::decode(std::uint8_t byte) {
       return decodeSequence(byte);
     case State::ConsoleFunction:
       return decodeConsoleFunction(byte);
+    case State::ControlString:
+    case State::StringEscape:
+      return decodeString(byte);
     case State::Utf8:
       return decodeUtf8(byte);
   }
@@ -400,6 +422,10 @@ bool KeyDecoder::decodeEscape(std::uint8_t byte) {
     beginSequence(byte == '[' ? State::ControlSequence : State::SingleShift, false);
     return true;
   }
+  if (byte == 'P') {
+    beginSequence(State::ControlString, false);
+    return true;
+  }
   reset();
   if (byte >= 0x20 && byte < 0x7F) {
     emit({KeyName::AltCharacter, byte});
@@ -429,6 +455,7 @@ bool KeyDecoder::decodeSequence(std::uint8_t byte) {
   const bool final = (byte >= 0x40 && byte <= 0x7E) || (byte == '$' && controlSequence);
   const bool intermediate = byte >= 0x20 && byte <= 0x2F && !final;
   if (parameter) {
+    if (length_ == 0 && byte >= 0x3C) marker_ = byte;
     ++length_;
     if (parameters_.size() < kMaxParameterBytes) {
       parameters_.push_back(static_cast<char>(byte));
@@ -444,6 +471,7 @@ bool KeyDecoder::decodeSequence(std::uint8_t byte) {
   if (intermediate && controlSequence) {
     ++length_;
     unknown_ = true;
+    marker_ = 0;
     return true;
   }
   abandonSequence();
@@ -457,8 +485,15 @@ void KeyDecoder::finishSequence(std::uint8_t final) {
   const bool alt = alt_;
   const bool broken = unknown_;
   const std::size_t length = length_;
+  const std::uint8_t marker = marker_;
   const std::string parameters = std::move(parameters_);
   reset();
+  if (controlSequence && final == 'c' && marker == '?') {
+    // An answer cannot come with Alt: an ESC before it was the Esc key.
+    if (alt) emit(Key::character(kEsc));
+    ++attributeAnswers_;
+    return;
+  }
   if (broken) return;
   if (controlSequence && final == '[' && length == 0) {
     state_ = State::ConsoleFunction;
@@ -470,13 +505,54 @@ void KeyDecoder::finishSequence(std::uint8_t final) {
   if (key) emit(*key);
 }
 
-// A sequence ended early: ESC [ or ESC O alone was Alt with "[" or "O" (after an Esc key,
-// when two ESC bytes began it); anything longer is dropped.
+// A sequence or a control string ended early: ESC [, ESC O or ESC P alone was Alt with
+// "[", "O" or "P" (after an Esc key, when two ESC bytes began it); anything longer is dropped.
 void KeyDecoder::abandonSequence() {
   if (length_ != 0) return;
   if (alt_) emit(Key::character(kEsc));
-  emit({KeyName::AltCharacter,
-        static_cast<std::uint8_t>(state_ == State::ControlSequence ? '[' : 'O')});
+  const char introducer = state_ == State::ControlSequence ? '['
+                          : state_ == State::SingleShift   ? 'O'
+                                                           : 'P';
+  emit({KeyName::AltCharacter, static_cast<std::uint8_t>(introducer)});
+}
+
+// A control string: bytes 20-7E up to ST. An ESC that is not the start of ST ends the string
+// and begins what follows; any other byte ends it and is decoded afresh.
+bool KeyDecoder::decodeString(std::uint8_t byte) {
+  if (state_ == State::StringEscape) {
+    if (byte == '\\') {
+      finishString();
+      return true;
+    }
+    abandonSequence();
+    reset();
+    state_ = State::Escape;
+    escapes_ = 1;
+    return false;
+  }
+  if (byte == kEsc) {
+    state_ = State::StringEscape;
+    return true;
+  }
+  if (byte < 0x20 || byte > 0x7E) {
+    abandonSequence();
+    reset();
+    return false;
+  }
+  ++length_;
+  if (parameters_.size() < kMaxParameterBytes) {
+    parameters_.push_back(static_cast<char>(byte));
+  } else {
+    unknown_ = true;
+  }
+  return true;
+}
+
+void KeyDecoder::finishString() {
+  const std::optional<std::uint8_t> shape =
+      unknown_ ? std::nullopt : cursorShapeReport(parameters_);
+  if (shape) cursorShape_ = shape;
+  reset();
 }
 
 bool KeyDecoder::decodeConsoleFunction(std::uint8_t byte) {

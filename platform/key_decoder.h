@@ -17,6 +17,15 @@
 //   SS3 M I X j-y          the application keypad: Enter, Tab, "=", "*+,-./" and digits
 //   ESC ESC <sequence>     rxvt: the key with Alt
 //   ESC <character>        Alt with that character
+//
+// The terminal's answers to the program's questions come mixed with the keys; they are
+// taken out, and what they say kept (DCS is ESC P, ST is ESC \):
+//   CSI ? ... c            DA1's answer, the device's attributes (after ESC ESC: an Esc
+//                          key, then the answer)
+//   DCS 1 $ r Ps SP q ST   DECRQSS's report of DECSCUSR: the cursor's shape Ps, 0 to 6 (also
+//                          with 0 in place of the 1, as some terminals send it)
+//   DCS ... ST             any other control string (bytes 20-7E between DCS and ST):
+//                          dropped, as is one cut off; DCS cut off at once is Alt-P
 #pragma once
 
 #include <cstddef>
@@ -46,8 +55,13 @@ class KeyDecoder {
   bool waitingForMore() const;
   // Nothing followed in time: a lone ESC is the Esc key, a cut-off sequence is dropped.
   void expireEscape();
-  // Drops every held byte and every decoded key.
+  // Drops every held byte and every decoded key; what the terminal has answered is kept.
   void clear();
+
+  // What the terminal has answered so far: the cursor's shape as DECSCUSR numbers it (the
+  // last report), and how many answers to DA1 have come.
+  std::optional<std::uint8_t> cursorShapeReported() const { return cursorShape_; }
+  std::size_t attributeAnswers() const { return attributeAnswers_; }
 
  private:
   enum class State : std::uint8_t {
@@ -56,6 +70,8 @@ class KeyDecoder {
     ControlSequence,  // after ESC [
     SingleShift,      // after ESC O
     ConsoleFunction,  // after ESC [ [
+    ControlString,    // after ESC P
+    StringEscape,     // an ESC inside a control string: ST or the end of the string
     Utf8,             // inside a multi-byte character
   };
 
@@ -64,11 +80,13 @@ class KeyDecoder {
   bool decodeEscape(std::uint8_t byte);
   bool decodeSequence(std::uint8_t byte);
   bool decodeConsoleFunction(std::uint8_t byte);
+  bool decodeString(std::uint8_t byte);
   bool decodeUtf8(std::uint8_t byte);
   void beginSequence(State state, bool alt);
   void beginUtf8(std::uint8_t lead, bool alt);
   void finishSequence(std::uint8_t final);
   void abandonSequence();
+  void finishString();
   void emitCharacter(char32_t codePoint);
   void emit(Key key) { keys_.push_back(key); }
   void reset();
@@ -84,10 +102,13 @@ class KeyDecoder {
   // A sequence or character that an extra ESC began: the key comes with Alt.
   bool alt_ = false;
   // ControlSequence, SingleShift: the parameter bytes (kept up to a limit), the count of all
-  // bytes after the introducer, and whether anything seen makes the sequence one we drop.
+  // bytes after the introducer, and whether anything seen makes the sequence one we drop;
+  // the private marker ("<", "=", ">" or "?") it began with, if no intermediate byte came.
+  // ControlString: its bytes the same way.
   std::string parameters_;
   std::size_t length_ = 0;
   bool unknown_ = false;
+  std::uint8_t marker_ = 0;
   // Utf8: the code point so far, the continuation bytes still due and the range allowed for
   // the next one (narrower after some leads, to refuse overlong forms, surrogates and values
   // past U+10FFFF).
@@ -95,6 +116,9 @@ class KeyDecoder {
   int continuations_ = 0;
   std::uint8_t lowest_ = 0x80;
   std::uint8_t highest_ = 0xBF;
+
+  std::optional<std::uint8_t> cursorShape_;
+  std::size_t attributeAnswers_ = 0;
 };
 
 }  // namespace quentale

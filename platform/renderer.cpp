@@ -587,18 +587,23 @@ void Renderer::restore(const Frame& frame) {
     hideAtStart_ = false;
     visibility_ = flushedVisibility_;
   }
-  held_ += restoreBytes(frame, visibility_ == Visibility::Shown);
+  held_ += restoreBytes(cursorOnTerminal(frame), visibility_ == Visibility::Shown);
   regionBottom_ = kWholeScreen;
   attribute_.reset();
   Position cursor = cursorOnTerminal(frame);
   cursor_ = {true, cursor.row, cursor.column, false};
   visibility_ = Visibility::Shown;
-  shape_.reset();  // DECSCUSR 0: the terminal's default
+  shape_.reset();  // the shape found, which may be either, or the terminal's default
   flush();
 }
 
 std::string Renderer::restoreSequence(const Frame& frame) const {
-  return restoreBytes(frame, false);
+  return restoreBytes(cursorOnTerminal(frame), false);
+}
+
+void Renderer::setCursorShapeFound(std::uint8_t shape) {
+  options_.cursorShapeFound = shape;
+  if (restoreKeeper_ && restoreCursor_) restoreKeeper_(restoreBytes(*restoreCursor_, false));
 }
 
 void Renderer::keepRestoreBytes(const Frame& frame) {
@@ -606,16 +611,15 @@ void Renderer::keepRestoreBytes(const Frame& frame) {
   const Position cursor = cursorOnTerminal(frame);
   if (restoreCursor_ == cursor) return;
   restoreCursor_ = cursor;
-  restoreKeeper_(restoreSequence(frame));
+  restoreKeeper_(restoreBytes(cursor, false));
 }
 
-std::string Renderer::restoreBytes(const Frame& frame, bool cursorShown) const {
+std::string Renderer::restoreBytes(Position cursor, bool cursorShown) const {
   std::string sequence = kCsi + std::string("r");  // also homes the cursor, placed again below
   if (options_.colours) sequence += kCsi + std::string("0m");
-  Position cursor = cursorOnTerminal(frame);
   sequence += CUP(cursor.row, cursor.column);
   if (!cursorShown) sequence += kCsi + std::string("?25h");
-  sequence += kCsi + std::string("0 q");
+  sequence += kCsi + std::to_string(options_.cursorShapeFound) + " q";
   return sequence;
 }
 

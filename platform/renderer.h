@@ -21,8 +21,8 @@
 //   SGR      CSI ... m       0 reset; 5, 25 blink on, off; 30-37, 90-97 foreground; 40-47
 //                            background; 38;2;r;g;b, 48;2;r;g;b true-colour fore-, background
 //   DECTCEM  CSI ? 25 h/l    show, hide the cursor
-//   DECSCUSR CSI n SP q      cursor shape: 0 the terminal's default, 1 blinking block,
-//                            3 blinking underline
+//   DECSCUSR CSI n SP q      cursor shape: 1 blinking block, 3 blinking underline; at the
+//                            end the shape found at start-up (0 the terminal's default)
 // and before each repaint, and before the first frame when something was written on the
 // terminal ahead of it, for what that output may have changed:
 //   ST       ESC \           ends a control string left open
@@ -54,6 +54,9 @@ struct RendererOptions {
   // modes its user's shell shows its own lines in, which are the ones the renderer needs.
   bool writtenBefore = true;
   bool colours = true;  // false: no SGR at all, the terminal's own colours throughout
+  // The cursor's shape given back at the end, as DECSCUSR numbers it: the one the terminal
+  // reported at start-up, or 0, the terminal's default, when it reported none.
+  std::uint8_t cursorShapeFound = 0;
 };
 
 // Frames are at least 3 rows high, so the text area (all rows but the last) can be a
@@ -90,9 +93,12 @@ class Renderer : public Display {
   void restore(const Frame& frame) override;
   // The bytes that restore the terminal with the cursor where the terminal shows the
   // frame's cursor (inside the terminal when it is smaller): scrolling region reset, SGR 0,
-  // the cursor placed, shown, in its default shape. A signal handler can write them as they
-  // are.
+  // the cursor placed, shown, in the shape found at start-up. A signal handler can write
+  // them as they are.
   std::string restoreSequence(const Frame& frame) const;
+  // The terminal reported its cursor's shape after the renderer was made: the restore bytes
+  // give that one back (and are kept again when they were kept before).
+  void setCursorShapeFound(std::uint8_t shape);
 
   // The terminal's size changed (after a resize; a repaint must follow).
   void setTerminalSize(int rows, int columns);
@@ -154,7 +160,7 @@ class Renderer : public Display {
   Cell& front(int row, int column);
   const Cell& front(int row, int column) const;
   int bottomMargin() const;
-  std::string restoreBytes(const Frame& frame, bool cursorShown) const;
+  std::string restoreBytes(Position cursor, bool cursorShown) const;
   // Gives the keeper the restore bytes when the cursor's cell on the terminal has moved.
   void keepRestoreBytes(const Frame& frame);
 

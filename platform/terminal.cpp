@@ -236,10 +236,11 @@ void Terminal::setUp(ScreenOn screen) {
     typedReturnsTranslated_ = (saved.c_iflag & ICRNL) != 0;
     signals.keyboardFd = STDIN_FILENO;
   }
+  screenIsKeyboard_ = screenFd_ >= 0 && keyboard_ && sameDevice(screenFd_, STDIN_FILENO);
   // When the keyboard is not the screen's terminal, the screen still must not turn the
   // renderer's line feeds into CR LF.
-  if (screenFd_ >= 0 && (!keyboard_ || !sameDevice(screenFd_, STDIN_FILENO)) &&
-      ::isatty(screenFd_) && ::tcgetattr(screenFd_, &signals.screenSaved) == 0) {
+  if (screenFd_ >= 0 && !screenIsKeyboard_ && ::isatty(screenFd_) &&
+      ::tcgetattr(screenFd_, &signals.screenSaved) == 0) {
     signals.screenModesFd = screenFd_;
   }
   if (screen != ScreenOn::Nothing && !enterRawMode()) throw TerminalSetUpFailure{};

@@ -49,6 +49,9 @@ class Terminal {
   unsigned char eraseCharacter() const { return erase_; }
   // The keys are read from this terminal: standard input is it.
   bool hasKeyboard() const { return keyboard_; }
+  // The screen is the keyboard's terminal: what the screen is asked, it answers on the
+  // keyboard's input.
+  bool screenIsKeyboard() const { return screenIsKeyboard_; }
   // The settings found at start-up turned a typed CR into LF (keys typed before raw mode
   // was entered arrive that way).
   bool typedReturnsTranslated() const { return keyboard_ && typedReturnsTranslated_; }
@@ -82,6 +85,7 @@ class Terminal {
   int screenFd_ = -1;
   bool ownsScreenFd_ = false;  // opened by name, closed here
   bool keyboard_;
+  bool screenIsKeyboard_ = false;
   std::unique_ptr<FdOutput> ownOutput_;  // for a screen that is not standard output
   ByteOutput* output_;
   TerminalSize size_;

@@ -1,4 +1,4 @@
-// Reading and decoding the keyboard.
+// Reading and decoding the keyboard, and asking the terminal its cursor's shape.
 #include "platform/terminal_keys.h"
 
 #include <poll.h>
@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <string_view>
 
 namespace quentale {
 namespace {
@@ -17,6 +19,9 @@ namespace {
 // within a few milliseconds over a slow link; 50 ms covers that, and is still short
 // enough that Esc (erase the line) feels immediate.
 constexpr int kEscapeTimeoutMs = 50;
+
+// DECRQSS for DECSCUSR (DCS $ q SP q ST), then DA1 (CSI c).
+constexpr std::string_view kCursorShapeQuestion = "\x1bP$q q\x1b\\\x1b[c";
 
 }  // namespace
 
@@ -52,16 +57,53 @@ bool TerminalKeys::pump(int timeoutMs) {
   // Only a wait that ran its time out ends a held Esc: a look without waiting (is a key
   // there?) must not cut an arrow key off from the rest of its bytes.
   if (ready == 0 && timeoutMs > 0 && decoder_.waitingForMore()) decoder_.expireEscape();
-  if (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-    char bytes[256];
-    ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
-    if (got > 0) {
-      decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)));
-    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-      ended_ = true;  // the terminal hung up
-    }
-  }
+  if (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) readKeyboard();
   return !ended_;
+}
+
+void TerminalKeys::readKeyboard() {
+  char bytes[256];
+  ssize_t got = ::read(STDIN_FILENO, bytes, sizeof bytes);
+  if (got > 0) {
+    decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(got)));
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    ended_ = true;  // the terminal hung up
+  }
+  passOnCursorShape();
+}
+
+void TerminalKeys::passOnCursorShape() {
+  const std::optional<std::uint8_t> shape = decoder_.cursorShapeReported();
+  if (shape && shape != shapePassedOn_ && shapeReported_) {
+    shapePassedOn_ = shape;
+    shapeReported_(*shape);
+  }
+}
+
+// The wait watches the keyboard alone: a signal that comes meanwhile stays pending for the
+// key loop, which is set up to act on it. Nor does the deadline end a held ESC, as the Esc
+// wait would: it could cut off an answer that is still coming in.
+void TerminalKeys::askCursorShape(std::string_view term, ShapeReported reported) {
+  if (!terminal_.screenIsKeyboard() || term.starts_with("linux")) return;
+  shapeReported_ = std::move(reported);
+  try {
+    terminal_.output().writeAndFlush(kCursorShapeQuestion);
+  } catch (const OutputFailure&) {
+    return;  // the screen's own first write fails as it would have without the question
+  }
+  passOnCursorShape();  // from keys typed before the question, if any
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kEscapeTimeoutMs);
+  const std::size_t answered = decoder_.attributeAnswers();
+  while (decoder_.attributeAnswers() == answered && !ended_) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return;
+    pollfd wait{STDIN_FILENO, POLLIN, 0};
+    int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
+    if (ready > 0) readKeyboard();  // a descriptor gone ends the keyboard there
+    if (ready < 0 && errno != EINTR) return;
+  }
 }
 
 bool TerminalKeys::keyWaiting() {

@@ -46,6 +46,9 @@ std::optional<Key> TerminalKeys::readKey() {
   return decoder_.next();
 }
 
+// The page has no shell to give the cursor's shape back to: nothing is asked.
+void TerminalKeys::askCursorShape(std::string_view, ShapeReported) {}
+
 void TerminalKeys::discardTypeAhead() {
   while (page::keysWaiting()) page::readKeys();
   decoder_.clear();

@@ -75,12 +75,15 @@ struct Case {
   Mode mode = {};
 };
 
+// A row's name as a test's name.
+std::string identifier(std::string_view name) {
+  std::string text;
+  for (char c : name) text += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return text;
+}
+
 std::string testName(const testing::TestParamInfo<Case>& info) {
-  std::string name;
-  for (char c : std::string(info.param.name)) {
-    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  }
-  return name;
+  return identifier(info.param.name);
 }
 
 class KeyDecoderTable : public testing::TestWithParam<Case> {};
@@ -317,6 +320,108 @@ const Case kCharacters[] = {
     Case{"8-bit: Alt with a high byte", "\x1b\xe9", {alt(0xE9)}, {}, {127, false}},
 };
 INSTANTIATE_TEST_SUITE_P(Characters, KeyDecoderTable, testing::ValuesIn(kCharacters), testName);
+
+// ESC P begins a control string, which only the terminal sends; typed, ESC P is Alt-P, and
+// comes alone, its time running out.
+const Case kControlStrings[] = {
+    Case{"DCS alone is Alt-P once its time is up", "\x1bP", {}, {alt('P')}},
+    Case{"DCS cut off at once is Alt-P", "\x1bP\r", {alt('P'), character('\r')}},
+    Case{"DCS then an Alt key", "\x1bP\x1bx", {alt('P'), alt('x')}},
+    Case{"Esc then DCS", "\x1b\x1bP", {kEscKey}, {alt('P')}},
+    Case{"control string dropped", "\x1bP+q436f\x1b\\x", {character('x')}},
+    Case{"over-long control string dropped",
+         "\x1bP1$r" + kLongZeros + " q\x1b\\x",
+         {character('x')}},
+    Case{"Enter cuts a control string off and is kept", "\x1bP1$\r", {character('\r')}},
+    Case{"8-bit byte cuts a control string off", "\x1bP1$\xc3\xa9", {character(0x82)}},
+    Case{"ESC cuts a control string off and begins a key", "\x1bP1$\x1b[A", {key(KeyName::Up)}},
+    Case{"control string cut off by expiry dropped", "\x1bP1$r", {}, {}},
+    Case{"no ST in time: the ESC is the Esc key", "\x1bP1$r\x1b", {}, {kEscKey}},
+};
+INSTANTIATE_TEST_SUITE_P(ControlStrings, KeyDecoderTable, testing::ValuesIn(kControlStrings),
+                         testName);
+
+// The terminal's answers to the program's questions, among keys typed before, between and
+// after them: the keys come in their order and none from the answers, and the answers say
+// what they say, in one read, in two split anywhere, and byte by byte.
+struct AnswerCase {
+  const char* name;
+  std::string bytes;
+  std::vector<Key> keys;
+  std::optional<std::uint8_t> shape;
+  std::size_t attributeAnswers;
+};
+
+const std::string kReport5 = "\x1bP1$r5 q\x1b\\";
+const std::string kXtermAttributes = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+
+const AnswerCase kAnswers[] = {
+    {"shape and attributes among keys",
+     "a" + kReport5 + "b" + kXtermAttributes + "c",
+     {character('a'), character('b'), character('c')},
+     5,
+     1},
+    {"arrow keys around the answers",
+     "\x1b[A" + kReport5 + "\x1b[B\x1b[?1;2c\x1b[C",
+     {key(KeyName::Up), key(KeyName::Down), key(KeyName::Right)},
+     5,
+     1},
+    {"Esc typed just before each answer",
+     "\x1b" + kReport5 + "\x1b\x1b[?62c",
+     {kEscKey, kEscKey},
+     5,
+     1},
+    {"a valid request reported with 0", "\x1bP0$r2 q\x1b\\", {}, 2, 0},
+    {"the last report counts", "\x1bP1$r2 q\x1b\\" + kReport5, {}, 5, 0},
+    {"an invalid request reports no shape", "\x1bP0$r\x1b\\\x1b[?1;2c", {}, std::nullopt, 1},
+    {"the request echoed as invalid reports no shape", "\x1bP0$r q\x1b\\", {}, std::nullopt, 0},
+    {"a shape beyond 6 reports none", "\x1bP1$r7 q\x1b\\x", {character('x')}, std::nullopt, 0},
+    {"a report with an intermediate byte reports none", "\x1bP1$r5 $q\x1b\\", {}, std::nullopt, 0},
+    {"DA2's answer is not DA1's", "\x1b[>41;360;0c", {}, std::nullopt, 0},
+    {"two answers to DA1", "\x1b[?1;2c\x1b[?1;2c", {}, std::nullopt, 2},
+};
+
+class TerminalAnswers : public testing::TestWithParam<AnswerCase> {
+ protected:
+  void expectRead(const std::vector<std::string_view>& reads, const std::string& how) {
+    const AnswerCase& c = GetParam();
+    KeyDecoder decoder(127, true);
+    std::vector<Key> keys;
+    for (std::string_view read : reads) {
+      decoder.feed(read);
+      for (const Key& k : drain(decoder)) keys.push_back(k);
+    }
+    EXPECT_FALSE(decoder.waitingForMore()) << how;
+    EXPECT_EQ(describe(keys), describe(c.keys)) << how;
+    EXPECT_EQ(decoder.cursorShapeReported(), c.shape) << how;
+    EXPECT_EQ(decoder.attributeAnswers(), c.attributeAnswers) << how;
+  }
+};
+
+TEST_P(TerminalAnswers, AreTakenOutOfTheKeys) {
+  const std::string_view bytes = GetParam().bytes;
+  expectRead({bytes}, "one read");
+  for (std::size_t split = 1; split < bytes.size(); ++split)
+    expectRead({bytes.substr(0, split), bytes.substr(split)},
+               "split after byte " + std::to_string(split));
+  std::vector<std::string_view> single;
+  for (std::size_t i = 0; i < bytes.size(); ++i) single.push_back(bytes.substr(i, 1));
+  expectRead(single, "byte by byte");
+}
+INSTANTIATE_TEST_SUITE_P(Answers, TerminalAnswers, testing::ValuesIn(kAnswers),
+                         [](const testing::TestParamInfo<AnswerCase>& row) {
+                           return identifier(row.param.name);
+                         });
+
+// What the terminal answered outlives a discard of the keys typed ahead.
+TEST(KeyDecoder, ClearKeepsTheAnswers) {
+  KeyDecoder decoder(127, true);
+  decoder.feed("ab" + kReport5 + "\x1b[?1;2c");
+  decoder.clear();
+  EXPECT_EQ(decoder.next(), std::nullopt);
+  EXPECT_EQ(decoder.cursorShapeReported(), 5);
+  EXPECT_EQ(decoder.attributeAnswers(), 1u);
+}
 
 // Time passing between bytes: the caller's expiry separates an Esc key from what follows.
 TEST(KeyDecoder, ExpiryEndsWhatIsHeldAndNothingElse) {

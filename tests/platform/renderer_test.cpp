@@ -972,5 +972,33 @@ TEST(Renderer, KeepsTheRestoreBytesOnlyWhenTheCursorMoves) {
                                             "\x1b[r\x1b[0m\x1b[1;4H\x1b[?25h\x1b[0 q"}));
 }
 
+// The shape the terminal reported at start-up is the one given back, in the bytes of the
+// end and in those kept for a signal handler, whether it was known when the renderer was
+// made or reported later, after bytes were kept.
+TEST(Renderer, GivesTheCursorBackTheShapeFound) {
+  MemoryOutput terminal;
+  std::vector<std::string> kept;
+  RendererOptions options;
+  options.cursorShapeFound = 6;
+  Renderer renderer(terminal, options,
+                    [&kept](std::string_view bytes) { kept.emplace_back(bytes); });
+  std::vector<Cell> cells(80 * 25, Cell{' ', 0x4F});
+  Frame frame;
+  frame.cells = cells.data();
+  frame.cursorRow = 13;
+  frame.cursorColumn = 9;
+  frame.cursorShape = CursorShape::Block;
+  renderer.cleared(frame, 0x4F);
+  renderer.present(frame);
+  renderer.setCursorShapeFound(2);
+  EXPECT_EQ(kept, (std::vector<std::string>{"\x1b[r\x1b[0m\x1b[13;9H\x1b[?25h\x1b[6 q",
+                                            "\x1b[r\x1b[0m\x1b[13;9H\x1b[?25h\x1b[2 q"}));
+  renderer.flush();
+  const std::size_t before = terminal.text().size();
+  renderer.restore(frame);
+  EXPECT_EQ(terminal.text().substr(before), "\x1b[r\x1b[0m\x1b[13;9H\x1b[2 q");
+  EXPECT_EQ(renderer.restoreSequence(frame), kept.back());
+}
+
 }  // namespace
 }  // namespace quentale

@@ -204,6 +204,79 @@ TEST_F(TerminalRun, SigtermDuringLineEntryHandsTheTerminalBack) {
 }
 
 // ---------------------------------------------------------------------------------------
+// The cursor's shape, asked of the terminal once at start-up, before the first frame, is
+// given back at the end, by a normal end and by a signal handler alike: the shape
+// reported, or the terminal's default. tmux answers DA1 but not DECRQSS, so a report is
+// typed ahead of the program here, where it comes as a terminal's answer among the keys; the
+// answer typed after it is still the first question's.
+
+struct ShapeRun {
+  const char* name;
+  std::string typedAhead;
+  bool signalled;  // SIGTERM during line entry; else the example to its end
+  const char* shapeGivenBack;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShapeRun& shapeRun) {
+  return out << shapeRun.name;
+}
+
+const std::string kReportedBlinkingBar = "\x1bP1$r5 q\x1b\\";
+
+const ShapeRun kShapeRuns[] = {
+    {"NoneReportedTheDefault", "220000\r", false, "\x1b[0 q"},
+    {"TheOneReported", kReportedBlinkingBar + "220000\r", false, "\x1b[5 q"},
+    {"TheOneReportedAfterSigterm", kReportedBlinkingBar + "220000\r", true, "\x1b[5 q"},
+};
+
+class CursorShapeFound : public TerminalRun, public ::testing::WithParamInterface<ShapeRun> {};
+
+// The last DECSCUSR in the bytes, or nothing.
+std::string lastCursorShape(const std::string& bytes) {
+  std::string last;
+  std::size_t lastAt = 0;
+  for (char shape = '0'; shape <= '6'; ++shape) {
+    const std::string sequence = std::string("\x1b[") + shape + " q";
+    const std::size_t at = bytes.rfind(sequence);
+    if (at != std::string::npos && (last.empty() || at > lastAt)) {
+      last = sequence;
+      lastAt = at;
+    }
+  }
+  return last;
+}
+
+TEST_P(CursorShapeFound, IsGivenBack) {
+  const ShapeRun& shapeRun = GetParam();
+  start({.heldBack = true, .recorded = true});
+  pane().type(shapeRun.typedAhead);
+  run().go();
+  if (shapeRun.signalled) {
+    ASSERT_TRUE(pane().waitForText(kQuestion2));
+    pane().type("8");
+    ASSERT_TRUE(pane().waitForText(std::string(kQuestion2) + "8"));
+    ::kill(programPid(), SIGTERM);
+    EXPECT_EQ(status(), 128 + SIGTERM);
+    expectSettingsRestored();
+  } else {
+    answer(kQuestion2, "8.2");
+    answer(kQuestion3, "360");
+    answer(kQuestionJ, "12");
+    expectTheExampleEnded();
+  }
+  const std::string bytes = run().received();
+  const std::string question = "\x1bP$q q\x1b\\\x1b[c";
+  const std::size_t asked = bytes.find(question);
+  ASSERT_NE(asked, std::string::npos) << "the question was not asked";
+  EXPECT_EQ(bytes.find(question, asked + 1), std::string::npos) << "the question asked again";
+  EXPECT_LT(asked, bytes.find("\x1b[2J")) << "the question came after the first frame";
+  EXPECT_EQ(lastCursorShape(bytes), shapeRun.shapeGivenBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalRun, CursorShapeFound, ::testing::ValuesIn(kShapeRuns),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+// ---------------------------------------------------------------------------------------
 // NO87 set: its value is written before the screen is first drawn, whatever it holds, and
 // the dialogue's first frame leaves no trace of it: the example ends on its own screen.
 
