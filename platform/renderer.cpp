@@ -11,7 +11,77 @@
 namespace quentale {
 namespace {
 
+// The control functions the renderer sends, each spelt here once and named by its mnemonic
+// (the list with their effects is in renderer.h). A count of 1, the default, is left out.
 constexpr char kCsi[] = "\x1b[";
+constexpr char BEL = '\a';
+constexpr char BS = '\b';
+constexpr char CR = '\r';
+constexpr char LF = '\n';
+
+std::string csi(std::string_view parameters, char final) {
+  return kCsi + std::string(parameters) + final;
+}
+std::string count(int n) {
+  return n == 1 ? std::string() : std::to_string(n);
+}
+
+std::string CUP(int row, int column) {
+  if (row == 1 && column == 1) return csi("", 'H');
+  return csi(std::to_string(row) + (column != 1 ? ';' + std::to_string(column) : ""), 'H');
+}
+std::string CUU(int n) {
+  return csi(count(n), 'A');
+}
+std::string CUD(int n) {
+  return csi(count(n), 'B');
+}
+std::string CUF(int n) {
+  return csi(count(n), 'C');
+}
+std::string CUB(int n) {
+  return csi(count(n), 'D');
+}
+std::string ICH(int n) {
+  return csi(count(n), '@');
+}
+std::string DCH(int n) {
+  return csi(count(n), 'P');
+}
+// ED and EL: 0 from the cursor to the end (the default, left out), 2 the whole display.
+std::string ED(int mode) {
+  return csi(mode == 0 ? "" : std::to_string(mode), 'J');
+}
+std::string EL() {
+  return csi("", 'K');
+}
+// The scrolling region from `top` to `bottom`; with no rows given, the whole screen.
+std::string DECSTBM(int top, int bottom) {
+  return csi(std::to_string(top) + ';' + std::to_string(bottom), 'r');
+}
+std::string DECSTBM() {
+  return csi("", 'r');
+}
+std::string SGR(std::string_view parameters) {
+  return csi(parameters, 'm');
+}
+std::string DECTCEM(bool shown) {
+  return csi("?25", shown ? 'h' : 'l');
+}
+std::string DECSCUSR(int shape) {
+  return csi(std::to_string(shape) + ' ', 'q');
+}
+// Insert mode off (replace mode), origin mode off.
+std::string IRM(bool insert) {
+  return csi("4", insert ? 'h' : 'l');
+}
+std::string DECOM(bool origin) {
+  return csi("?6", origin ? 'h' : 'l');
+}
+// ST ends a control string; SI puts G0 in use; SCS ESC ( B makes G0 the ASCII set.
+constexpr std::string_view ST = "\x1b\\";
+constexpr std::string_view SI = "\x0f";
+constexpr std::string_view SCS_G0_ASCII = "\x1b(B";
 
 // The terminal numbers its eight colours black, red, green, yellow, blue, magenta, cyan,
 // white; the PC palette has blue where the terminal has red, and so on.
@@ -22,18 +92,6 @@ constexpr std::uint32_t kPalette[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
-
-std::string CUP(int row, int column) {
-  if (row == 1 && column == 1) return std::string(kCsi) + "H";
-  std::string sequence = kCsi + std::to_string(row);
-  if (column != 1) sequence += ';' + std::to_string(column);
-  return sequence + 'H';
-}
-
-// CUU, CUD, CUF, CUB: the count 1 is the default and is left out.
-std::string relativeMove(int count, char final) {
-  return (count == 1 ? std::string(kCsi) : kCsi + std::to_string(count)) + final;
-}
 
 void appendColour(std::string& parameters, bool trueColor, bool background, int colour) {
   if (!parameters.empty()) parameters += ';';
@@ -51,7 +109,7 @@ void appendColour(std::string& parameters, bool trueColor, bool background, int 
 
 // The SGR that turns the terminal's attributes `from` (none: unknown, or the terminal's
 // defaults) into `to`: only what differs, or everything after a reset.
-std::string SGR(std::optional<std::uint8_t> from, std::uint8_t to, bool trueColor) {
+std::string attributeChange(std::optional<std::uint8_t> from, std::uint8_t to, bool trueColor) {
   std::string parameters;
   bool reset = !from;
   if (reset) parameters = "0";
@@ -60,7 +118,7 @@ std::string SGR(std::optional<std::uint8_t> from, std::uint8_t to, bool trueColo
   if (reset ? blink : blink != bool(was & 0x80)) parameters += reset ? ";5" : blink ? "5" : "25";
   if (reset || (was & 0x0F) != (to & 0x0F)) appendColour(parameters, trueColor, false, to & 0x0F);
   if (reset || (was & 0x70) != (to & 0x70)) appendColour(parameters, trueColor, true, to >> 4 & 7);
-  return kCsi + parameters + 'm';
+  return SGR(parameters);
 }
 
 // A cell that shows a glyph; blanks and the codes shown as blanks are not text.
@@ -156,13 +214,13 @@ std::string Renderer::cheapestMove(int row, int column) const {
   std::string across[4];
   int acrossCount = 0;
   if (!cursor_.pendingWrap && cursor_.column == column) across[acrossCount++] = "";
-  across[acrossCount++] = column == 1 ? "\r" : '\r' + relativeMove(column - 1, 'C');
+  across[acrossCount++] = column == 1 ? std::string(1, CR) : CR + CUF(column - 1);
   if (!cursor_.pendingWrap && column > cursor_.column)
-    across[acrossCount++] = relativeMove(column - cursor_.column, 'C');
+    across[acrossCount++] = CUF(column - cursor_.column);
   if (!cursor_.pendingWrap && column < cursor_.column) {
     int count = cursor_.column - column;
-    across[acrossCount++] = relativeMove(count, 'D');
-    if (count <= 4) across[acrossCount++] = std::string(static_cast<std::size_t>(count), '\b');
+    across[acrossCount++] = CUB(count);
+    if (count <= 4) across[acrossCount++] = std::string(static_cast<std::size_t>(count), BS);
   }
 
   // CUU and CUD stop at the margins, so they serve only between rows inside them. LF also
@@ -175,11 +233,10 @@ std::string Renderer::cheapestMove(int row, int column) const {
     down[downCount++].clear();
   } else if (cursor_.row <= bottom && row <= bottom) {
     bool below = row > cursor_.row;
-    down[downCount++] =
-        relativeMove(below ? row - cursor_.row : cursor_.row - row, below ? 'B' : 'A');
+    down[downCount++] = below ? CUD(row - cursor_.row) : CUU(cursor_.row - row);
   }
   if (column == 1 && row > cursor_.row && row <= bottom)
-    down[downCount++].assign(static_cast<std::size_t>(row - cursor_.row), '\n');
+    down[downCount++].assign(static_cast<std::size_t>(row - cursor_.row), LF);
 
   int bestAcross = -1, bestDown = -1;
   std::size_t bestSize = best.size();
@@ -241,9 +298,11 @@ void Renderer::advanceAfterGlyph() {
 // while this one was stopped) may have left them otherwise.
 void Renderer::setModes() {
   if (modesSet_) return;
-  held_ += "\x1b\\\x0f\x1b(B";
-  held_ += kCsi + std::string("4l");
-  held_ += kCsi + std::string("?6l");
+  held_ += ST;
+  held_ += SI;
+  held_ += SCS_G0_ASCII;
+  held_ += IRM(false);
+  held_ += DECOM(false);
   modesSet_ = true;
 }
 
@@ -251,12 +310,12 @@ void Renderer::setModes() {
 // stand for every one, and what is drawn or erased in one matches every other.
 void Renderer::setAttribute(std::uint8_t attribute) {
   if (attribute_ == attribute) return;
-  if (options_.colours) held_ += SGR(attribute_, attribute, options_.trueColor);
+  if (options_.colours) held_ += attributeChange(attribute_, attribute, options_.trueColor);
   attribute_ = attribute;
 }
 
 void Renderer::setScrollingRegion(int bottom) {
-  held_ += kCsi + std::string("1;") + std::to_string(bottom) + 'r';
+  held_ += DECSTBM(1, bottom);
   regionBottom_ = bottom;
   cursor_ = {true, 1, 1, false};  // DECSTBM homes the cursor
 }
@@ -267,7 +326,7 @@ void Renderer::eraseDisplay(std::uint8_t attribute) {
   // The region is set here once, for the scrolls that follow the clear.
   int bottom = textAreaBottom();
   if (regionBottom_ != bottom && bottom >= 2) setScrollingRegion(bottom);
-  held_ += kCsi + std::string("2J");  // the cursor stays where it is
+  held_ += ED(2);  // the cursor stays where it is
   front_.assign(front_.size(), Cell{' ', attribute});
   frontKnown_ = true;
   eraseAttribute_ = attribute;
@@ -285,7 +344,7 @@ bool Renderer::eraseRowEnd(const Frame& frame, int row, int column, bool frontVa
   const Cell blank = shown(frame, row, column);
   reach(row, column, frontValid);
   setAttribute(blank.attribute);
-  held_ += kCsi + std::string("K");
+  held_ += EL();
   for (int c = column; c <= view_.columns; ++c) front(row, c) = blank;
   return true;
 }
@@ -306,7 +365,7 @@ bool Renderer::eraseDisplayEnd(const Frame& frame, int row, int column, bool fro
   if (changed < 4) return false;  // a few blanks are no longer than ED
   reach(row, column, frontValid);
   setAttribute(blank.attribute);
-  held_ += kCsi + std::string("J");
+  held_ += ED(0);
   for (int r = row; r <= view_.rows; ++r)
     for (int c = r == row ? column : 1; c <= view_.columns; ++c) front(r, c) = blank;
   return true;
@@ -321,10 +380,10 @@ int Renderer::stepCost(int row, int from, int to, const std::vector<Cell>& cells
   const bool pending = from > view_.columns;
   if (from == to && !pending) return 0;
   auto size = [](std::string_view bytes) { return static_cast<int>(bytes.size()); };
-  int best = std::min(size(CUP(row, to)), 1 + (to == 1 ? 0 : size(relativeMove(to - 1, 'C'))));
-  if (!pending && to > from) best = std::min(best, size(relativeMove(to - from, 'C')));
+  int best = std::min(size(CUP(row, to)), 1 + (to == 1 ? 0 : size(CUF(to - 1))));
+  if (!pending && to > from) best = std::min(best, size(CUF(to - from)));
   if (!pending && to < from) {
-    best = std::min(best, size(relativeMove(from - to, 'D')));
+    best = std::min(best, size(CUB(from - to)));
     if (from - to <= 4) best = std::min(best, from - to);  // BS
   }
   auto writeAgain = [&](int start, int cost) {
@@ -431,8 +490,7 @@ int Renderer::shiftRow(const Frame& frame, int row, int first) {
       if (moved != shown(frame, row, unchanged - 1)) break;
       --unchanged;
     }
-    const int sequence =
-        3 + (magnitude > 1 ? static_cast<int>(std::to_string(magnitude).size()) : 0);
+    const int sequence = static_cast<int>((shift > 0 ? ICH(magnitude) : DCH(magnitude)).size());
     for (int at : {first, cursorColumn, terminalColumn, unchanged}) {
       if (at < 1 || at > first || magnitude > columns - at + 1) continue;
       const int cost =
@@ -448,8 +506,7 @@ int Renderer::shiftRow(const Frame& frame, int row, int first) {
   if (bestShift == 0) return first;
   reach(row, bestAt, true);
   const int magnitude = bestShift < 0 ? -bestShift : bestShift;
-  held_ += kCsi + (magnitude > 1 ? std::to_string(magnitude) : std::string()) +
-           (bestShift > 0 ? '@' : 'P');
+  held_ += bestShift > 0 ? ICH(magnitude) : DCH(magnitude);
   showing = shiftedRow(showing, bestAt, bestShift, blank);
   for (int c = bestAt; c <= columns; ++c) front(row, c) = showing[static_cast<std::size_t>(c - 1)];
   return bestAt;
@@ -497,7 +554,7 @@ void Renderer::placeCursor(const Frame& frame) {
     if (visibility_ == flushedVisibility_)
       hideAtStart_ = true;  // nothing of this flush has shown it
     else
-      held_ += kCsi + std::string("?25l");
+      held_ += DECTCEM(false);
     visibility_ = Visibility::Hidden;
     return;
   }
@@ -506,9 +563,9 @@ void Renderer::placeCursor(const Frame& frame) {
     visibility_ = flushedVisibility_;
   }
   const CursorShape wanted = *frame.cursorShape;
-  if (shape_ != wanted) held_ += kCsi + std::string(wanted == CursorShape::Block ? "1 q" : "3 q");
+  if (shape_ != wanted) held_ += DECSCUSR(wanted == CursorShape::Block ? 1 : 3);
   shape_ = wanted;
-  if (visibility_ != Visibility::Shown) held_ += kCsi + std::string("?25h");
+  if (visibility_ != Visibility::Shown) held_ += DECTCEM(true);
   visibility_ = Visibility::Shown;
 }
 
@@ -536,14 +593,14 @@ void Renderer::scrolling(const Frame& frame, std::uint8_t attribute) {
   if (regionBottom_ != bottom) setScrollingRegion(bottom);
   setAttribute(attribute);
   moveTo(bottom, 1);
-  held_ += '\n';  // on the bottom margin: the region moves up, the new row in the background
+  held_ += LF;  // on the bottom margin: the region moves up, the new row in the background
   auto rowStart = [this](int row) { return front_.begin() + (row - 1) * view_.columns; };
   std::copy(rowStart(2), rowStart(bottom + 1), rowStart(1));
   std::fill(rowStart(bottom), rowStart(bottom + 1), Cell{' ', attribute});
 }
 
 void Renderer::bell() {
-  held_ += '\a';
+  held_ += BEL;
 }
 
 // A flush too long to be sure the terminal takes it in one piece hides a cursor it leaves
@@ -552,13 +609,13 @@ constexpr std::size_t kShownAtOnce = 4096;
 
 void Renderer::flush() {
   if (hideAtStart_) {
-    held_.insert(0, kCsi + std::string("?25l"));
+    held_.insert(0, DECTCEM(false));
     hideAtStart_ = false;
   } else if (flushedVisibility_ != Visibility::Hidden && visibility_ == Visibility::Shown &&
              held_.size() > kShownAtOnce) {
-    held_.insert(0, kCsi + std::string("?25l"));
+    held_.insert(0, DECTCEM(false));
     // Unless the flush shows the cursor at its end already.
-    if (flushedVisibility_ == Visibility::Shown) held_ += kCsi + std::string("?25h");
+    if (flushedVisibility_ == Visibility::Shown) held_ += DECTCEM(true);
   }
   flushedVisibility_ = visibility_;
   terminal_.writeAndFlush(held_);
@@ -615,11 +672,11 @@ void Renderer::keepRestoreBytes(const Frame& frame) {
 }
 
 std::string Renderer::restoreBytes(Position cursor, bool cursorShown) const {
-  std::string sequence = kCsi + std::string("r");  // also homes the cursor, placed again below
-  if (options_.colours) sequence += kCsi + std::string("0m");
+  std::string sequence = DECSTBM();  // also homes the cursor, placed again below
+  if (options_.colours) sequence += SGR("0");
   sequence += CUP(cursor.row, cursor.column);
-  if (!cursorShown) sequence += kCsi + std::string("?25h");
-  sequence += kCsi + std::to_string(options_.cursorShapeFound) + " q";
+  if (!cursorShown) sequence += DECTCEM(true);
+  sequence += DECSCUSR(options_.cursorShapeFound);
   return sequence;
 }
 
