@@ -1,7 +1,7 @@
 // Many random dialogues, piped through the native program and through its WebAssembly
 // build under node: both must write the same bytes and end with the same status, under the
 // same environment (NO87 unset, a word, blanks or empty, and NO_COLOR now and then). Then
-// the ends a shell sets up: NO87 with bytes that are not UTF-8, and the writes that fail.
+// the ends a shell sets up: NO87 with bytes that are not UTF-8, a read and writes that fail.
 //   node differential.js NATIVE-PROGRAM WASM-SCRIPT [--seed N] [--count N]
 // The answers come from a seeded generator, so that a failure names the seed and the
 // dialogue that shows it again.
@@ -256,10 +256,13 @@ async function randomDialogues() {
 }
 
 // The ends a shell sets up around the program ("$@"), the same in both builds. node itself
-// ignores SIGPIPE, so the native program is given it ignored too.
+// ignores SIGPIPE, so the native program is given it ignored too. (A closed standard output
+// is left out: node fills it with /dev/null, and the README lists it among what node
+// decides.)
 const shellCases = [
   ['NO87 holds bytes that are not UTF-8, which reach the program as they are',
     'NO87="$(printf \'  \\351t\\351\\377 \')" exec "$@"'],
+  ['standard input is a folder, whose reads fail', 'exec "$@" </'],
   ['standard output is a full device', 'exec "$@" >/dev/full'],
   ['the reader of standard output went away, SIGPIPE ignored',
     'dir=$(mktemp -d) && mkfifo "$dir/fifo" && exec 4<>"$dir/fifo" 5>"$dir/fifo" 4<&- && ' +
