@@ -88,7 +88,7 @@ sanitize:
 # fuzz/CMakeLists.txt, which lists them and their tests. fuzz-check: each target on its
 # committed corpus, then a short fixed run (CTest label fuzz-check).
 fuzz-check:
-	$(call need,$(FUZZ_CXX),on Debian: apt-get install clang libclang-rt-14-dev)
+	$(call need,$(FUZZ_CXX),on Debian: apt-get install clang libclang-rt-dev)
 	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	cd $(FUZZ_BUILD) && $(CTEST) -L '^fuzz-check$$' $(call test_report,fuzz-check)
@@ -96,7 +96,7 @@ fuzz-check:
 # Each fuzz target for FUZZ_SECONDS seconds, side by side (make fuzz FUZZ_SECONDS=600), new
 # inputs kept in $(FUZZ_BUILD)/corpus/ (CTest label fuzz-run).
 fuzz:
-	$(call need,$(FUZZ_CXX),on Debian: apt-get install clang libclang-rt-14-dev)
+	$(call need,$(FUZZ_CXX),on Debian: apt-get install clang libclang-rt-dev)
 	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
 	  -DQUENTALE_FUZZ_SECONDS=$(FUZZ_SECONDS) $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
