@@ -181,7 +181,7 @@ web:
 web-check: web
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	cd $(WEB_BUILD) && $(CTEST) $(call test_report,web)
-	cmake --build $(WEB_BUILD) --target page_figures
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) --target page_figures
 
 # The comparison of the integer arithmetic with the processor's (x86-64) on many more
 # random operands than the unit tests use.
