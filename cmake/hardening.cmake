@@ -3,7 +3,8 @@
 # executable, relocations read-only after start-up with every symbol bound at once, and
 # the stack-clash and control-flow protection where the compiler and processor have them.
 # Included by the top CMakeLists.txt; the sanitizer and fuzz builds go without it, since
-# the sanitizers check the same faults themselves.
+# the sanitizers check the same faults themselves, and so do the WebAssembly editions,
+# whose linker has none of it (a stack protector leaves __stack_chk_guard undefined).
 include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)

@@ -3,15 +3,17 @@
 # keeps its random load address, read-only relocations and immediate binding. Included by
 # the top CMakeLists.txt; quentale_static_pie(TARGET) links one executable so.
 #
-# Off in the sanitizer build (the sanitizers' runtimes are shared libraries) and where the
-# project is built as part of another (the fuzz build); off by choice with
+# Off in the sanitizer build (the sanitizers' runtimes are shared libraries), in the
+# WebAssembly editions (no ELF file, no loader), and where the project is built as part of
+# another (the fuzz build); off by choice with
 # -DQUENTALE_STATIC_PIE=OFF; and off, with a message, where the toolchain cannot link a
 # static PIE (a C library built without it, as Debian's for s390x), where the program
 # is linked as a dynamic PIE as before.
 option(QUENTALE_STATIC_PIE "Link the program as a static PIE where the toolchain can" ON)
 
 set(QUENTALE_STATIC_PIE_IN_USE OFF)
-if(QUENTALE_STATIC_PIE AND NOT QUENTALE_SANITIZE AND CMAKE_SOURCE_DIR STREQUAL PROJECT_SOURCE_DIR)
+if(QUENTALE_STATIC_PIE AND NOT QUENTALE_SANITIZE AND NOT EMSCRIPTEN
+   AND CMAKE_SOURCE_DIR STREQUAL PROJECT_SOURCE_DIR)
   include(CheckCXXSourceCompiles)
   # A program that uses the C++ runtime, so that its static archive is checked too;
   # -Werror, so that a compiler that ignores the option with a warning fails the check.

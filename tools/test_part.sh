@@ -7,9 +7,13 @@
 #                                        "NAME: N passed, N failed (T s)" and adds to the tally
 #   test_part.sh LOGS --verdict          prints "N passed, N failed" (", N skipped" if any)
 #                                        for the run; exits 1 if anything failed
-# A part's counts come from the last summary in its output: ctest's, or a line of its own
-# "N passed, N failed" (", N skipped" may follow). A part without one counts as one test,
-# passed if COMMAND exits 0. A part whose command fails counts at least one failure.
+# A part is one or more CTest runs: COMMAND finds a folder of its own in the environment
+# variable QUENTALE_TEST_REPORTS, each run writes its JUnit report there (ctest
+# --output-junit, as the Makefile's test targets do), and the part's counts are the sums of
+# those reports. A part with no report (a script of its own, or a build that failed before
+# its tests ran) counts as one test, passed if COMMAND exits 0, unless its output has a line
+# "N passed, N failed" (", N skipped" may follow; the last such line counts). A part whose
+# command fails counts at least one failure.
 set -u
 logs=$1
 tally=$logs/tally
@@ -34,32 +38,59 @@ esac
 name=$1
 shift
 mkdir -p "$logs"
-log=$logs/$(printf '%s' "$name" | tr -c 'A-Za-z0-9' '-').log
+part=$(printf '%s' "$name" | tr -c 'A-Za-z0-9' '-')
+log=$logs/$part.log
+QUENTALE_TEST_REPORTS=$(cd "$logs" && pwd)/$part.reports
+export QUENTALE_TEST_REPORTS
+rm -rf "$QUENTALE_TEST_REPORTS"
+mkdir -p "$QUENTALE_TEST_REPORTS"
 start=$(date +%s)
 "$@" >"$log" 2>&1 </dev/null
 status=$?
 seconds=$(($(date +%s) - start))
 
-counts=$(awk -v status="$status" '
-  # ctest: "100% tests passed, 0 tests failed out of 7", then the tests that did not run
-  /^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+$/ {
-    found = 1; total = $NF; f = $4; s = 0; ctest = 1; next
-  }
-  ctest && /^[ \t]*[0-9]+ - .* \((Skipped|Disabled)\)$/ { s++; next }
-  /^([A-Za-z]+: )?[0-9]+ passed, [0-9]+ failed(, [0-9]+ skipped)?$/ {
-    found = 1; ctest = 0
-    for (i = 1; i <= NF; i++) {
-      if ($(i + 1) ~ /^passed/) total = $i
-      if ($(i + 1) ~ /^failed/) f = $i
+set -- "$QUENTALE_TEST_REPORTS"/*.xml
+if [ -f "$1" ]; then
+  # Each test is a <testcase> element with its status: run (passed), fail, disabled, or
+  # notrun, which is a skip only when the test asked for it (SKIP_RETURN_CODE or
+  # SKIP_REGULAR_EXPRESSION) and a failure otherwise (a missing executable, a fixture that
+  # failed). The tests' own output in the report is escaped, so no line of it starts an
+  # element.
+  counts=$(awk '
+    function settle() {
+      if (notRun) { if (asked) s++; else f++ }
+      notRun = 0; asked = 0
     }
-    s = ($NF == "skipped") ? $(NF - 1) : 0
-    total += f + s
-  }
-  END {
-    if (!found) { total = 1; f = (status != 0); s = 0 }
-    if (status != 0 && f == 0) { f = 1; total++ }
-    print total - f - s, f, s
-  }' "$log")
+    /^[ \t]*<testcase / {
+      settle()
+      n++
+      if (/ status="fail"/) f++
+      else if (/ status="disabled"/) s++
+      else if (/ status="notrun"/) notRun = 1
+    }
+    notRun && /^[ \t]*<skipped message="SKIP_/ { asked = 1 }
+    END { settle(); print n + 0, f + 0, s + 0 }
+  ' "$@")
+else
+  counts=$(awk -v status="$status" '
+    /^([A-Za-z]+: )?[0-9]+ passed, [0-9]+ failed(, [0-9]+ skipped)?$/ {
+      found = 1
+      for (i = 1; i <= NF; i++) {
+        if ($(i + 1) ~ /^passed/) p = $i
+        if ($(i + 1) ~ /^failed/) f = $i
+      }
+      s = ($NF == "skipped") ? $(NF - 1) : 0
+    }
+    END { if (found) print p + f + s, f, s; else print 1, (status != 0), 0 }' "$log")
+fi
+# shellcheck disable=SC2086 # three numbers: tests, failed, skipped
+set -- $counts
+total=$1 failed=$2 skipped=$3
+if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then
+  failed=1
+  total=$((total + 1))
+fi
+counts="$((total - failed - skipped)) $failed $skipped"
 echo "$counts" >>"$tally"
 # shellcheck disable=SC2086 # three numbers
 set -- $counts

@@ -1,5 +1,7 @@
 // Many random dialogues, piped through the native program and through its WebAssembly
-// build under node: both must write the same bytes and end with the same status.
+// build under node: both must write the same bytes and end with the same status, under the
+// same environment (NO87 unset, a word, blanks or empty, and NO_COLOR now and then). Then
+// the ends a shell sets up: NO87 with bytes that are not UTF-8, a read and writes that fail.
 //   node differential.js NATIVE-PROGRAM WASM-SCRIPT [--seed N] [--count N]
 // The answers come from a seeded generator, so that a failure names the seed and the
 // dialogue that shows it again.
@@ -131,11 +133,33 @@ function dialogueMaker(random) {
   };
 }
 
+// The variables a dialogue runs with, from a generator of their own, so that a seed gives
+// the same dialogues with or without them. The program echoes NO87 when it holds more than
+// blanks (from its first non-blank character); NO_COLOR must change nothing in a pipe.
+function environmentMaker(random) {
+  const pick = (list) => list[Math.floor(random() * list.length)];
+  return () => {
+    const environment = {};
+    if (random() < 0.3) {
+      environment.NO87 = pick(['coprocessor', '   ', '', ' ', '  off, please  ', '\tx',
+        'NO87=1', '-'.repeat(100)]);
+    }
+    if (random() < 0.1) environment.NO_COLOR = pick(['1', '']);
+    return environment;
+  };
+}
+
+// The process's environment without the variables the dialogues set themselves.
+const baseEnvironment = Object.fromEntries(Object.entries(process.env)
+  .filter(([name]) => name !== 'NO87' && name !== 'NO_COLOR'));
+
 // Runs one program with `input` on a pipe; resolves to its output, error output and
 // status, or to a note that it had to be stopped.
-function run(command, commandArgs, input) {
+function run(command, commandArgs, input, environment = {}) {
   return new Promise((resolve) => {
-    const child = spawn(command, commandArgs, { stdio: ['pipe', 'pipe', 'pipe'] });
+    const child = spawn(command, commandArgs, {
+      stdio: ['pipe', 'pipe', 'pipe'], env: { ...baseEnvironment, ...environment },
+    });
     const out = [];
     const err = [];
     let stopped = false;
@@ -180,30 +204,37 @@ function difference(name, expected, actual) {
     `    native: ${shown(expected, at)}\n    wasm:   ${shown(actual, at)}`;
 }
 
-async function main() {
+// What differs between two runs of one dialogue, one line each; none when they agree.
+function differences(native, wasm) {
+  const problems = [difference('output', native.stdout, wasm.stdout),
+    difference('error output', native.stderr, wasm.stderr)].filter(Boolean);
+  if (typeof native.status !== 'number') problems.push(`  the native run: ${native.status}`);
+  if (typeof wasm.status !== 'number') problems.push(`  the wasm run: ${wasm.status}`);
+  else if (native.status !== wasm.status) {
+    problems.push(`  exit status: native ${native.status}, wasm ${wasm.status}`);
+  }
+  return problems;
+}
+
+async function randomDialogues() {
   const next = dialogueMaker(generator(seed));
-  const dialogues = Array.from({ length: count }, next);
+  const nextEnvironment = environmentMaker(generator(seed ^ 0x5bd1e995));
+  const dialogues = Array.from({ length: count }, () => ({ input: next(), environment: nextEnvironment() }));
   const failures = [];
   const endings = {};
   let cursor = 0;
   const worker = async () => {
     while (cursor < dialogues.length) {
       const index = cursor++;
-      const input = dialogues[index];
-      const native = await run(nativeProgram, [], input);
-      const wasm = await run(process.execPath, [wasmScript], input);
+      const { input, environment } = dialogues[index];
+      const native = await run(nativeProgram, [], input, environment);
+      const wasm = await run(process.execPath, [wasmScript], input, environment);
       const end = ending(native.stdout);
       endings[end] = (endings[end] || 0) + 1;
-      const problems = [difference('output', native.stdout, wasm.stdout),
-        difference('error output', native.stderr, wasm.stderr)].filter(Boolean);
-      if (typeof native.status !== 'number') problems.push(`  the native run: ${native.status}`);
-      if (typeof wasm.status !== 'number') problems.push(`  the wasm run: ${wasm.status}`);
-      else if (native.status !== wasm.status) {
-        problems.push(`  exit status: native ${native.status}, wasm ${wasm.status}`);
-      }
+      const problems = differences(native, wasm);
       if (problems.length > 0) {
-        failures.push(`dialogue ${index} of seed ${seed}, input ${JSON.stringify(input)}:\n` +
-          problems.join('\n'));
+        failures.push(`dialogue ${index} of seed ${seed}, environment ${JSON.stringify(environment)}, ` +
+          `input ${JSON.stringify(input)}:\n${problems.join('\n')}`);
       }
     }
   };
@@ -215,11 +246,50 @@ async function main() {
     console.log(`random dialogues: ${failures.length} of ${count} differ (seed ${seed}; ` +
       `node ${process.argv[1]} ${nativeProgram} ${wasmScript} --seed ${seed} --count ${count} ` +
       'runs them again)');
-    process.exit(1);
+    return false;
   }
   const tally = Object.entries(endings).sort().map(([end, n]) => `${n} ${end}`).join(', ');
+  const echoed = dialogues.filter(({ environment }) => 'NO87' in environment).length;
   console.log(`random dialogues: ${count} the same in both builds (seed ${seed}, ${seconds} s; ` +
-    `ended by ${tally})`);
+    `ended by ${tally}; ${echoed} with NO87 set)`);
+  return true;
+}
+
+// The ends a shell sets up around the program ("$@"), the same in both builds. node itself
+// ignores SIGPIPE, so the native program is given it ignored too. (A closed standard output
+// is left out: node fills it with /dev/null, and the README lists it among what node
+// decides.)
+const shellCases = [
+  ['NO87 holds bytes that are not UTF-8, which reach the program as they are',
+    'NO87="$(printf \'  \\351t\\351\\377 \')" exec "$@"'],
+  ['standard input is a folder, whose reads fail', 'exec "$@" </'],
+  ['standard output is a full device', 'exec "$@" >/dev/full'],
+  ['the reader of standard output went away, SIGPIPE ignored',
+    'dir=$(mktemp -d) && mkfifo "$dir/fifo" && exec 4<>"$dir/fifo" 5>"$dir/fifo" 4<&- && ' +
+    'rm -r "$dir" && trap \'\' PIPE && exec "$@" >&5 5>&-'],
+];
+
+async function shellEnds() {
+  const input = '220000\r8.2\r360\r12\r';
+  const failures = [];
+  await Promise.all(shellCases.map(async ([name, script]) => {
+    const native = await run('sh', ['-c', script, 'sh', nativeProgram], input);
+    const wasm = await run('sh', ['-c', script, 'sh', process.execPath, wasmScript], input);
+    const problems = differences(native, wasm);
+    if (problems.length > 0) failures.push(`${name}:\n${problems.join('\n')}`);
+  }));
+  if (failures.length > 0) {
+    console.log(failures.join('\n'));
+    console.log(`ends set up by a shell: ${failures.length} of ${shellCases.length} differ`);
+    return false;
+  }
+  console.log(`ends set up by a shell: ${shellCases.length} the same in both builds`);
+  return true;
+}
+
+async function main() {
+  const same = [await randomDialogues(), await shellEnds()];
+  process.exitCode = same.every(Boolean) ? 0 : 1;
 }
 
 main();

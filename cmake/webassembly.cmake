@@ -1,0 +1,85 @@
+# The program compiled to WebAssembly by emscripten's em++ (configured by emcmake cmake), in
+# one of two editions, QUENTALE_EDITION: node, run by node with the process's streams and
+# environment, or page, one HTML file that holds the program, its terminal emulator and its
+# script. Included by the top CMakeLists.txt when the compiler is em++.
+set(QUENTALE_EDITION node CACHE STRING "The WebAssembly edition: node or page")
+set_property(CACHE QUENTALE_EDITION PROPERTY STRINGS node page)
+if(NOT QUENTALE_EDITION MATCHES "^(node|page)$")
+  message(FATAL_ERROR "QUENTALE_EDITION is node or page, not \"${QUENTALE_EDITION}\"")
+endif()
+
+# The page is kept small and the node edition quick to start; neither carries debug
+# information, which each would have to hold inside its one file.
+if(NOT CMAKE_BUILD_TYPE)
+  if(QUENTALE_EDITION STREQUAL "page")
+    set(CMAKE_BUILD_TYPE MinSizeRel)
+  else()
+    set(CMAKE_BUILD_TYPE Release)
+  endif()
+endif()
+
+# The program's errors travel as C++ exceptions; without this a throw aborts.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+find_program(QUENTALE_NODE NAMES node nodejs REQUIRED)
+
+# quentale_webassembly_edition(TARGET): the program TARGET linked as its edition runs.
+function(quentale_webassembly_edition target)
+  if(QUENTALE_EDITION STREQUAL "node")
+    quentale_node_edition(${target})
+  else()
+    quentale_page_edition(${target})
+  endif()
+endfunction()
+
+# TARGET.js for node: the streams are node's own descriptors (NODERAWFS), with two system
+# calls of tools/wasm/node_streams.js, and the environment is the process's, put in place
+# by tools/wasm/node_environment.js before the program starts. The WebAssembly is inside
+# the script, since node 20 cannot fetch it from a path.
+function(quentale_node_edition target)
+  set(streams ${PROJECT_SOURCE_DIR}/tools/wasm/node_streams.js)
+  set(environment ${PROJECT_SOURCE_DIR}/tools/wasm/node_environment.js)
+  target_link_options(${target} PRIVATE -sNODERAWFS=1 -sSINGLE_FILE=1
+                      "SHELL:--js-library ${streams}" "SHELL:--pre-js ${environment}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${streams} ${environment})
+endfunction()
+
+# The page, quentale.html (target quentale_page): the program as a module of its own with
+# its WebAssembly inside, the terminal emulator (xterm.js, installed with npm ci from
+# platform/web/package-lock.json) and the page's own script and style, all inlined into the
+# page's template by tools/web/inline_page.js, so that the file opens from disk alone.
+function(quentale_page_edition target)
+  # Asyncify lets a wait for keys or for a timer give the browser its turn; the module is
+  # a factory (a fresh program for each run), started by the page.
+  target_link_options(${target} PRIVATE -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+                      -sMODULARIZE=1 -sEXPORT_NAME=createQuentale -sINVOKE_RUN=0
+                      -sEXPORTED_RUNTIME_METHODS=ccall -sENVIRONMENT=web -sFILESYSTEM=0
+                      -sSINGLE_FILE=1)
+  find_program(QUENTALE_NPM npm REQUIRED)
+  set(web ${PROJECT_SOURCE_DIR}/platform/web)
+  set(npm ${PROJECT_BINARY_DIR}/npm)
+  # Installed again only when the lock file changes; the stamp holds the time of the
+  # install, since npm keeps the packages' own times on their files.
+  add_custom_command(
+    OUTPUT ${npm}/installed
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${npm}
+    COMMAND ${CMAKE_COMMAND} -E copy ${web}/package.json ${web}/package-lock.json ${npm}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${npm} ${QUENTALE_NPM} ci --no-audit --no-fund
+            --loglevel=error
+    COMMAND ${CMAKE_COMMAND} -E touch ${npm}/installed
+    DEPENDS ${web}/package.json ${web}/package-lock.json
+    COMMENT "The page's terminal emulator, as platform/web/package-lock.json pins it"
+    VERBATIM)
+  set(xterm ${npm}/node_modules/@xterm/xterm)
+  set(inline ${PROJECT_SOURCE_DIR}/tools/web/inline_page.js)
+  add_custom_command(
+    OUTPUT ${PROJECT_BINARY_DIR}/quentale.html
+    COMMAND ${QUENTALE_NODE} ${inline} ${web}/page.html ${PROJECT_BINARY_DIR}/quentale.html
+            xterm.css=${xterm}/css/xterm.css xterm.js=${xterm}/lib/xterm.js
+            quentale.js=$<TARGET_FILE:${target}> page.js=${web}/page.js
+    DEPENDS ${target} ${npm}/installed ${inline} ${web}/page.html ${web}/page.js
+    COMMENT "The page, quentale.html"
+    VERBATIM)
+  add_custom_target(quentale_page ALL DEPENDS ${PROJECT_BINARY_DIR}/quentale.html)
+endfunction()
