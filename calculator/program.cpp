@@ -15,7 +15,7 @@
 #include "errors/error_report.h"
 #include "errors/program_end.h"
 #include "platform/plain_lines.h"
-#include "platform/renderer.h"
+#include "terminal/renderer.h"
 #include "platform/terminal.h"
 #include "platform/terminal_keys.h"
 
@@ -26,7 +26,7 @@ namespace {
 struct ConsoleParts {
   std::unique_ptr<Terminal> terminal;
   std::unique_ptr<Renderer> renderer;
-  std::unique_ptr<PlainLinesInput> plainLines;
+  std::unique_ptr<ByteInput> plainLines;
   std::unique_ptr<KeySource> promptKey;
   std::unique_ptr<TerminalKeys> terminalKeys;
   std::unique_ptr<RedirectedKeys> redirectedKeys;
@@ -53,12 +53,12 @@ ConsoleParts setUpPlainLines(const ProcessStreams& streams) {
   ByteInput* input = &streams.input;
   if (!streams.inputRedirected) {
     parts.terminal = Terminal::openForPlainLines(streams.output);
-    parts.plainLines = std::make_unique<PlainLinesInput>();
+    parts.plainLines = openPlainLinesInput();
     input = parts.plainLines.get();
   }
   parts.redirectedKeys = std::make_unique<RedirectedKeys>(*input);
   if (parts.terminal && !streams.outputRedirected) {
-    parts.promptKey = std::make_unique<UnechoedKey>(*parts.terminal);
+    parts.promptKey = openUnechoedKey(*parts.terminal);
     parts.console = std::make_unique<Console>(streams.output, *parts.redirectedKeys,
                                               Console::PlainLines{*parts.promptKey});
   } else {

@@ -2,7 +2,7 @@
 // together from the process's streams and environment, and the dialogue run to its end.
 #pragma once
 
-#include "platform/byte_streams.h"
+#include "terminal/byte_streams.h"
 #include "platform/environment.h"
 
 namespace quentale {

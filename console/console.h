@@ -8,7 +8,7 @@
 
 #include "console/line_entry.h"
 #include "console/screen.h"
-#include "platform/key_source.h"
+#include "terminal/key_source.h"
 
 namespace quentale {
 

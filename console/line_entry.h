@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "console/line_view.h"
-#include "platform/key_source.h"
+#include "terminal/key_source.h"
 
 namespace quentale {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "console/screen_position.h"
-#include "platform/frame.h"
+#include "terminal/frame.h"
 
 namespace quentale {
 

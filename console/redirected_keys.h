@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "console/line_entry.h"
-#include "platform/byte_streams.h"
-#include "platform/key_source.h"
+#include "terminal/byte_streams.h"
+#include "terminal/key_source.h"
 
 namespace quentale {
 

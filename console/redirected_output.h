@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "console/control_codes.h"
-#include "platform/byte_streams.h"
+#include "terminal/byte_streams.h"
 
 namespace quentale {
 

@@ -14,8 +14,8 @@
 #include "console/line_view.h"
 #include "console/redirected_output.h"
 #include "console/screen_position.h"
-#include "platform/byte_streams.h"
-#include "platform/frame.h"
+#include "terminal/byte_streams.h"
+#include "terminal/frame.h"
 
 namespace quentale {
 

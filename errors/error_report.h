@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "errors/run_time_error.h"
-#include "platform/byte_streams.h"
+#include "terminal/byte_streams.h"
 
 namespace quentale {
 

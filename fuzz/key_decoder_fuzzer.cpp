@@ -49,7 +49,7 @@
 #include <vector>
 
 #include "key_grammar.h"
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "key_list.h"
-#include "platform/key.h"
-#include "platform/pc_glyphs.h"
+#include "terminal/key.h"
+#include "terminal/pc_glyphs.h"
 
 namespace quentale::key_model {
 

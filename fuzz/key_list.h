@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/key.h"
+#include "terminal/key.h"
 
 namespace quentale::key_model {
 

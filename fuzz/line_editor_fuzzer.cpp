@@ -22,7 +22,7 @@
 #include "console/line_view.h"
 #include "console/screen.h"
 #include "errors/run_time_error.h"
-#include "platform/byte_streams.h"
+#include "terminal/byte_streams.h"
 #include "support/scripted_keys.h"
 
 namespace quentale {

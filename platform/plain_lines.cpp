@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 
 namespace quentale {
 namespace {
@@ -23,7 +26,33 @@ bool waitForInput(int timeoutMs, short& keyboardEvents) {
   return ready >= 0 || errno == EINTR;
 }
 
-}  // namespace
+class PlainLinesInput : public ByteInput {
+ public:
+  bool byteWaiting() override { return fill(false); }
+  std::optional<std::uint8_t> readByte() override;
+  void discardWaiting() override;
+
+ private:
+  bool fill(bool block);
+  bool interrupted_ = false;
+  bool ended_ = false;
+  std::size_t next_ = 0;
+  std::size_t size_ = 0;
+  unsigned char buffer_[4096];
+};
+
+class UnechoedKey : public KeySource {
+ public:
+  explicit UnechoedKey(Terminal& terminal) : terminal_(terminal) {}
+  bool keyWaiting() override;
+  std::optional<Key> readKey() override;
+  void discardTypeAhead() override;
+
+ private:
+  std::optional<Key> waitForKey();
+  Terminal& terminal_;
+};
+
 
 bool PlainLinesInput::fill(bool block) {
   for (;;) {
@@ -109,6 +138,16 @@ void UnechoedKey::discardTypeAhead() {
   ::tcflush(STDIN_FILENO, TCIFLUSH);
   fetchPendingSignals();
   dropPendingInterrupt();
+}
+
+}  // namespace
+
+std::unique_ptr<ByteInput> openPlainLinesInput() {
+  return std::make_unique<PlainLinesInput>();
+}
+
+std::unique_ptr<KeySource> openUnechoedKey(Terminal& terminal) {
+  return std::make_unique<UnechoedKey>(terminal);
 }
 
 }  // namespace quentale

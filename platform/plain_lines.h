@@ -4,13 +4,11 @@
 // mode of the program's own, for that read alone.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <optional>
+#include <memory>
 #include <string_view>
 
-#include "platform/byte_streams.h"
-#include "platform/key_source.h"
+#include "terminal/byte_streams.h"
+#include "terminal/key_source.h"
 #include "platform/terminal.h"
 
 namespace quentale {
@@ -24,36 +22,13 @@ inline bool placesCursor(std::string_view term) {
 
 // The lines typed at the keyboard of a terminal opened with Terminal::openForPlainLines. An
 // interrupt (the terminal's Ctrl-C) arrives as the byte 3, ahead of anything read before
-// it; the line being typed when it came is dropped by the terminal.
-class PlainLinesInput : public ByteInput {
- public:
-  bool byteWaiting() override { return fill(false); }
-  std::optional<std::uint8_t> readByte() override;
-  // Drops what has been read and what the terminal holds, and a pending interrupt.
-  void discardWaiting() override;
-
- private:
-  bool fill(bool block);
-  bool interrupted_ = false;
-  bool ended_ = false;
-  std::size_t next_ = 0;
-  std::size_t size_ = 0;
-  unsigned char buffer_[4096];
-};
+// it; the line being typed when it came is dropped by the terminal. Discarding what waits
+// drops what has been read and what the terminal holds, and a pending interrupt.
+std::unique_ptr<ByteInput> openPlainLinesInput();
 
 // The key prompt's key on that terminal: one key, read without echo and without the
 // terminal's signal keys (Ctrl-C is a key here, as on any terminal), with the terminal's
 // settings restored right after.
-class UnechoedKey : public KeySource {
- public:
-  explicit UnechoedKey(Terminal& terminal) : terminal_(terminal) {}
-  bool keyWaiting() override;
-  std::optional<Key> readKey() override;
-  void discardTypeAhead() override;
-
- private:
-  std::optional<Key> waitForKey();
-  Terminal& terminal_;
-};
+std::unique_ptr<KeySource> openUnechoedKey(Terminal& terminal);
 
 }  // namespace quentale

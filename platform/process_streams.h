@@ -3,7 +3,7 @@
 // that failed for good ends the process as it ends a filter.
 #pragma once
 
-#include "platform/byte_streams.h"
+#include "platform/fd_streams.h"
 
 namespace quentale {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/byte_streams.h"
+#include "platform/fd_streams.h"
 
 namespace quentale {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/key_decoder.h"
-#include "platform/key_source.h"
+#include "terminal/key_decoder.h"
+#include "terminal/key_source.h"
 #include "platform/terminal.h"
 
 namespace quentale {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/key_source.h"
+#include "terminal/key_source.h"
 
 namespace quentale::test_support {
 

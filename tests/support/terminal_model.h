@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/byte_streams.h"
+#include "terminal/byte_streams.h"
 
 namespace quentale::test_support {
 

@@ -1,6 +1,6 @@
 // Byte streams over descriptors: waiting bytes, the end of the input, descriptors that
 // are not ready yet (O_NONBLOCK), writes that fail.
-#include "platform/byte_streams.h"
+#include "platform/fd_streams.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -39,8 +39,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/byte_streams.h"
-#include "platform/frame.h"
+#include "terminal/byte_streams.h"
+#include "terminal/frame.h"
 
 namespace quentale {
 

@@ -2,7 +2,7 @@
 // terminal, and the way back from a code point to its code.
 // The table below is the one source of the glyphs; tests/platform/pc_glyphs_test.cpp holds
 // the same character set as a chart, to compare it with.
-#include "platform/pc_glyphs.h"
+#include "terminal/pc_glyphs.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // shows exactly the frame (or, on a smaller terminal, the window onto it that holds the
 // cursor), and the common changes (a typed character, a cursor move, a scroll) cost the few
 // bytes they should.
-#include "platform/renderer.h"
+#include "terminal/renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc_glyphs.h"
+#include "terminal/pc_glyphs.h"
 #include "support/terminal_model.h"
 
 namespace quentale {

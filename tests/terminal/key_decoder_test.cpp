@@ -1,6 +1,6 @@
 // The terminal key decoder: the sequences of the common terminals, the ESC prefix and the
 // lone Esc key, broken and unknown sequences, UTF-8 and 8-bit characters, reads split anywhere.
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // buffer and sending the output's are each platform's own (byte_streams.cpp).
 #include <cstring>
 
-#include "platform/byte_streams.h"
+#include "platform/fd_streams.h"
 
 namespace quentale {
 

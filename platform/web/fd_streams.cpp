@@ -1,7 +1,7 @@
 // The standard streams on the page: standard input is the bytes its keyboard sends,
 // standard output goes to its terminal emulator and standard error to the developer's
 // console. No other descriptor is open.
-#include "platform/byte_streams.h"
+#include "platform/fd_streams.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The PC glyph table: the whole character set against its chart, rows of it checked by
 // hand, the blanks, and the way back from a code point to its code.
-#include "platform/pc_glyphs.h"
+#include "terminal/pc_glyphs.h"
 
 #include <gtest/gtest.h>
 

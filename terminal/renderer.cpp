@@ -1,12 +1,12 @@
 // The terminal renderer: a front buffer of what the terminal shows, the window of the frame
 // it shows, and the shortest sequences that turn it into the frame (see the list of
 // sequences in the header).
-#include "platform/renderer.h"
+#include "terminal/renderer.h"
 
 #include <algorithm>
 #include <string>
 
-#include "platform/pc_glyphs.h"
+#include "terminal/pc_glyphs.h"
 
 namespace quentale {
 namespace {

@@ -35,7 +35,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/key.h"
+#include "terminal/key.h"
 
 namespace quentale {
 

@@ -1,6 +1,6 @@
 // Byte streams over file descriptors: filling the input's buffer and sending the output's
 // (their buffering is in buffered_streams.cpp, the streams over memory in the header).
-#include "platform/byte_streams.h"
+#include "platform/fd_streams.h"
 
 #include <poll.h>
 #include <unistd.h>

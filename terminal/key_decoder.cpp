@@ -1,11 +1,11 @@
 // The terminal key decoder: bytes in, keys out. Each byte moves the state machine; a byte
 // that cannot continue the sequence held ends it and is decoded again from the ground state,
 // so a key typed right after a broken sequence is not lost.
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <utility>
 
-#include "platform/pc_glyphs.h"
+#include "terminal/pc_glyphs.h"
 
 namespace quentale {
 namespace {

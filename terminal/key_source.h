@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/key.h"
+#include "terminal/key.h"
 
 namespace quentale {
 
