@@ -162,6 +162,9 @@ TEST_F(KeyboardOnPty, OnlyTheKeyboardsOwnTerminalIsAskedAndNotTheLinuxConsole) {
   askCursorShape();
   EXPECT_EQ(screen.text(), "");
   EXPECT_EQ(sent(50), "");
+  // The terminal writes to `screen` until its end: it ends first.
+  keys_.reset();
+  terminal_.reset();
 }
 
 }  // namespace
