@@ -77,8 +77,10 @@ function(quentale_page_edition target)
     OUTPUT ${PROJECT_BINARY_DIR}/quentale.html
     COMMAND ${QUENTALE_NODE} ${inline} ${web}/page.html ${PROJECT_BINARY_DIR}/quentale.html
             xterm.css=${xterm}/css/xterm.css xterm.js=${xterm}/lib/xterm.js
-            quentale.js=$<TARGET_FILE:${target}> page.js=${web}/page.js
-    DEPENDS ${target} ${npm}/installed ${inline} ${web}/page.html ${web}/page.js
+            quentale.js=$<TARGET_FILE:${target}> page_fit.js=${web}/page_fit.js
+            page.js=${web}/page.js
+    DEPENDS ${target} ${npm}/installed ${inline} ${web}/page.html ${web}/page_fit.js
+            ${web}/page.js
     COMMENT "The page, quentale.html"
     VERBATIM)
   add_custom_target(quentale_page ALL DEPENDS ${PROJECT_BINARY_DIR}/quentale.html)

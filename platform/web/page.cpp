@@ -31,6 +31,14 @@ EM_JS(void, quentale_page_copy_keys, (char* buffer), {
 EM_ASYNC_JS(int, quentale_page_wait_for_keys, (int timeoutMs), {
   return (await Module.page.waitForKeys(timeoutMs)) ? 1 : 0;
 });
+// The size travels as one number, rows * 256 + columns, to keep the call a plain one.
+EM_JS(int, quentale_page_size, (), {
+  const size = Module.page.size();
+  return size.rows * 256 + size.columns;
+});
+EM_JS(int, quentale_page_take_resize, (), {
+  return Module.page.takeResize() ? 1 : 0;
+});
 // clang-format on
 
 }  // namespace
@@ -61,6 +69,15 @@ TypedBytes readKeys(std::size_t most) {
 bool waitForKeys(int timeoutMs) {
   if (keysWaiting()) return true;
   return quentale_page_wait_for_keys(timeoutMs) != 0;
+}
+
+Size size() {
+  const int both = quentale_page_size();
+  return {both / 256, both % 256};
+}
+
+bool takeResize() {
+  return quentale_page_take_resize() != 0;
 }
 
 void sleep(int milliseconds) {

@@ -14,7 +14,12 @@
 //                       as a Uint8Array, at most `most` of them, taken out of the page's
 //                       queue; keyEnds is true when they reach the key's end
 //   waitForKeys(ms)     a promise of true once bytes are waiting, or false after `ms`
-//                       milliseconds without any (-1: no time limit)
+//                       milliseconds without any (-1: no time limit; then false also when
+//                       the terminal has changed size meanwhile)
+//   size()              {rows, columns}: the terminal's cells now, as many as fit on the
+//                       page, at most 25 by 80
+//   takeResize()        true when the terminal's size is not the one the program last took
+//                       (at the start, 25 by 80); the size counts as taken from then on
 // A wait unwinds the program's stack and lets the browser run until the promise is kept,
 // so that typing, painting and timers go on meanwhile.
 namespace quentale::page {
@@ -30,8 +35,18 @@ struct TypedBytes {
 };
 // The bytes of the next key, at most `most` of them, taken out of the page's queue.
 TypedBytes readKeys(std::size_t most = 4096);
-// Waits up to `timeoutMs` (-1: for ever) for typed bytes; true when some are waiting.
+// Waits up to `timeoutMs` (-1: until bytes are typed or the terminal changes size) for
+// typed bytes; true when some are waiting.
 bool waitForKeys(int timeoutMs);
+// The cells of the page's terminal now.
+struct Size {
+  int rows;
+  int columns;
+};
+Size size();
+// True once for each change of the terminal's size that the program has not yet taken
+// (the program starts on 25 by 80, which the page may have made smaller already).
+bool takeResize();
 // Lets the page run for `milliseconds` (keys typed meanwhile are kept).
 void sleep(int milliseconds);
 

@@ -1,9 +1,12 @@
-// The page's script: a terminal emulator of 80 x 25 cells in the PC's colours, and the
-// program run in it; when the program ends the page says so and runs a fresh one on a key
-// or the button.
+// The page's script: a terminal emulator in the PC's colours, sized to the page (80 x 25
+// cells, or as many as fit legibly, see page_fit.js), and the program run in it; on touch
+// screens a row of the keys their keyboards lack; when the program ends the page says so
+// and runs a fresh one on a key or the button.
 //
 // What scripts outside the page (the browser tests) rely on, to be kept as it is:
 //   #terminal  the element that holds the terminal
+//   #keys      the touch keys, one button each, named by its text
+//   #part      the note shown while only part of the screen fits
 //   #status    the text under it: empty while the program runs, how it ended after
 //   #again     the button that runs the program again (shown once it has ended)
 //   window.quentale, with
@@ -18,10 +21,13 @@
 'use strict';
 (() => {
   // The PC's sixteen colours, in the emulator's (ANSI) order. The program sends its colours
-  // as 24-bit values; these serve anything that names a colour by number.
+  // as 24-bit values; these serve anything that names a colour by number. The emulator's own
+  // background is the screen's red, so that the terminal is red before the program paints
+  // it; and its cursor takes the cell's own colours (bright white on red), so that what it
+  // draws of the cursor leaves the cell as it is: the page draws the cursor's shape.
   const theme = {
-    background: '#000000', foreground: '#aaaaaa',
-    cursor: '#ffffff', cursorAccent: '#000000',
+    background: '#aa0000', foreground: '#aaaaaa',
+    cursor: '#aa0000', cursorAccent: '#ffffff',
     black: '#000000', red: '#aa0000', green: '#00aa00', yellow: '#aa5500',
     blue: '#0000aa', magenta: '#aa00aa', cyan: '#00aaaa', white: '#aaaaaa',
     brightBlack: '#555555', brightRed: '#ff5555', brightGreen: '#55ff55',
@@ -36,9 +42,62 @@
     cols: 80, rows: 25, scrollback: 0, theme, fontFamily, fontSize: 16,
     cursorStyle: 'block', cursorBlink: true,
   });
-  terminal.open(document.getElementById('terminal'));
+  const frame = document.getElementById('terminal');
+  terminal.open(frame);
   const statusText = document.getElementById('status');
   const againButton = document.getElementById('again');
+  const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  if (reducedMotion.matches) terminal.options.cursorBlink = false;
+
+  // A phone's keyboard comes up for the terminal's text input with an Enter key, and a tap
+  // anywhere on the terminal brings it.
+  const input = terminal.textarea;
+  input.setAttribute('inputmode', 'text');
+  input.setAttribute('enterkeyhint', 'enter');
+  frame.addEventListener('click', () => terminal.focus());
+
+  // The keys the dialogue uses that a touch screen's keyboard lacks, each sending the bytes
+  // its key sends on a terminal, as typed (so Ctrl-C breaks off as the key does). A button
+  // takes no focus: the terminal keeps it, and a phone its keyboard.
+  const touchKeys = [
+    ['Esc', '\x1b'], ['\u2190', '\x1b[D', 'Left'], ['\u2192', '\x1b[C', 'Right'],
+    ['Home', '\x1b[H'], ['End', '\x1b[F'], ['Ins', '\x1b[2~'], ['Del', '\x1b[3~'],
+    ['Tab', '\t'], ['Enter', '\r'], ['Ctrl-C', '\x03'],
+  ];
+  const keyRow = document.getElementById('keys');
+  for (const [text, bytes, name] of touchKeys) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.tabIndex = -1;
+    button.textContent = text;
+    if (name) button.setAttribute('aria-label', name);
+    button.addEventListener('pointerdown', (event) => event.preventDefault());
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+    button.addEventListener('click', () => {
+      terminal.focus();
+      terminal.input(bytes, true);
+    });
+    keyRow.append(button);
+  }
+  const touch = window.matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+  document.documentElement.classList.toggle('touch', touch);
+
+  // The terminal takes the space there is, now and whenever the page's size changes (a
+  // turned phone, a zoom, a phone's keyboard): a running program is told, and paints its
+  // screen again for the new size; an ended one's cells are kept and only scaled.
+  const fit = new TerminalFit(terminal, frame, document.getElementById('part'));
+  fit.fit(false);
+  let fitPending = false;
+  const refit = () => {
+    if (fitPending) return;
+    fitPending = true;
+    requestAnimationFrame(() => {
+      fitPending = false;
+      if (fit.fit(!keyboard) && keyboard) keyboard.resized();
+    });
+  };
+  window.addEventListener('resize', refit);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', refit);
 
   // The bytes typed for one run of the program, one array for each key (or paste), and its
   // wait for them (see page.h).
@@ -46,6 +105,8 @@
     constructor() {
       this.keys = [];
       this.wake = null;
+      this.waitingForKeysOnly = false;
+      this.sizeTaken = [25, 80];  // the program starts on 80 x 25
     }
     type(bytes) {
       if (bytes.length === 0) return;
@@ -64,16 +125,30 @@
       this.keys[0] = key.subarray(most);
       return {bytes: key.subarray(0, most), keyEnds: false};
     }
+    // A wait with no time limit ends also when the terminal changes size.
     waitForKeys(timeoutMs) {
       if (this.keys.length > 0) return Promise.resolve(true);
       return new Promise((resolve) => {
         const timer = timeoutMs >= 0 ? setTimeout(() => this.wake(false), timeoutMs) : null;
+        this.waitingForKeysOnly = timeoutMs >= 0;
         this.wake = (typed) => {
           clearTimeout(timer);
           this.wake = null;
           resolve(typed);
         };
       });
+    }
+    resized() {
+      if (this.wake && !this.waitingForKeysOnly) this.wake(false);
+    }
+    size() {
+      return { rows: terminal.rows, columns: terminal.cols };
+    }
+    takeResize() {
+      const now = [terminal.rows, terminal.cols];
+      if (now[0] === this.sizeTaken[0] && now[1] === this.sizeTaken[1]) return false;
+      this.sizeTaken = now;
+      return true;
     }
   }
 
@@ -83,13 +158,18 @@
   window.quentale = page;
 
   terminal.onData((data) => {
+    frame.classList.remove('bell-outline');
     if (keyboard) keyboard.type(encoder.encode(data));
     else page.again();
   });
   againButton.addEventListener('click', page.again);
-  // The bell is seen, not heard: the frame round the screen flashes.
-  const frame = document.getElementById('terminal');
+  // The bell is seen, not heard: the frame round the screen flashes; without motion it is
+  // outlined until the next key.
   terminal.onBell(() => {
+    if (reducedMotion.matches) {
+      frame.classList.add('bell-outline');
+      return;
+    }
     frame.classList.add('bell');
     setTimeout(() => frame.classList.remove('bell'), 150);
   });
@@ -120,6 +200,7 @@
     await shown();  // what an earlier program wrote comes before the clearing
     if (!current()) return;
     terminal.reset();
+    fit.fit(false);
     terminal.focus();
     try {
       const module = await createQuentale({
@@ -129,6 +210,8 @@
           keysWaiting: () => own.keysWaiting(),
           readKeys: (most) => own.readKeys(most),
           waitForKeys: (timeoutMs) => own.waitForKeys(timeoutMs),
+          size: () => own.size(),
+          takeResize: () => own.takeResize(),
         },
       });
       const status = await module.ccall('main', 'number', ['number', 'number'], [0, 0],

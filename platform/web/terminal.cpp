@@ -1,9 +1,12 @@
-// The page's terminal: 80 x 25 cells and a keyboard that sends each key as it is typed, and
-// no signals. Its settings never change, so restoring it is only sending the bytes that
-// leave the screen as the program found it.
+// The page's terminal: 80 x 25 cells at the start, as many of them later as fit on the page
+// (fewer on a small screen), a keyboard that sends each key as it is typed, and no signals.
+// Its settings never change, so restoring it is only sending the bytes that leave the
+// screen as the program found it.
 #include "platform/terminal.h"
 
 #include <string>
+
+#include "platform/web/page.h"
 
 namespace quentale {
 namespace {
@@ -35,8 +38,11 @@ Terminal::~Terminal() {
   restoreBytes.clear();
 }
 
+// The program keeps the screen it started with; a page that holds fewer cells shows a window
+// onto it.
 TerminalSize Terminal::currentSize() const {
-  return size_;
+  const page::Size now = page::size();
+  return {now.rows, now.columns};
 }
 
 bool Terminal::enterRawMode() {

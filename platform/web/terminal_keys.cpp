@@ -2,7 +2,8 @@
 // sequences), decoded as a terminal's are. The page tells where each key's bytes end, so a
 // lone Esc is known at once when its bytes end there; the timeout stays for the ESC that
 // arrives alone all the same. Ctrl-C arrives as its byte, 3, which line entry takes as a
-// break, as on a terminal in raw mode.
+// break, as on a terminal in raw mode. A change of the page's size wakes a wait for keys, and
+// the screen is painted again for it, as after a terminal's resize.
 #include "platform/terminal_keys.h"
 
 #include "platform/web/page.h"
@@ -22,6 +23,7 @@ TerminalKeys::TerminalKeys(Terminal& terminal, bool utf8)
 
 bool TerminalKeys::pump(int timeoutMs) {
   bool typed = timeoutMs == 0 ? page::keysWaiting() : page::waitForKeys(timeoutMs);
+  if (page::takeResize() && repaint_) repaint_();
   // Only a wait that ran its time out ends a held Esc, as on a terminal; and so does the
   // end of a key's bytes, which the page tells: Esc typed just before another key is the
   // Esc key, not Alt with that key.
