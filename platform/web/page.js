@@ -22,11 +22,13 @@
 (() => {
   // The PC's sixteen colours, in the emulator's (ANSI) order. The program sends its colours
   // as 24-bit values; these serve anything that names a colour by number. The emulator's own
-  // background is the screen's red, so that the terminal is red before the program paints
-  // it; and its cursor takes the cell's own colours (bright white on red), so that what it
-  // draws of the cursor leaves the cell as it is: the page draws the cursor's shape.
+  // colours are the screen's, bright white on red: the terminal is red before the program
+  // paints it, and a cell cleared in the screen's colours (which keeps only the background)
+  // holds the text's colour for the cursor drawn on it. Its cursor takes the cell's own
+  // colours, so that what it draws of the cursor leaves the cell as it is: the page draws
+  // the cursor's shape (page.html).
   const theme = {
-    background: '#aa0000', foreground: '#aaaaaa',
+    background: '#aa0000', foreground: '#ffffff',
     cursor: '#aa0000', cursorAccent: '#ffffff',
     black: '#000000', red: '#aa0000', green: '#00aa00', yellow: '#aa5500',
     blue: '#0000aa', magenta: '#aa00aa', cyan: '#00aaaa', white: '#aaaaaa',

@@ -1,6 +1,7 @@
 // What the page's tests, figures and picture share: a headless Chromium that never outlives
-// its use, the page opened from its file, its screen read back from the terminal's buffer,
-// keys typed into it, and the example's rows as the terminal tests hold them.
+// its use, the page opened from its file on a screen of a given size, its screen read back
+// from the terminal's buffer (which may hold a window onto the program's screen), keys
+// typed into it, and the example's rows as the terminal tests hold them.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -62,15 +63,36 @@ function groupAlive(pid) {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Screens the page is tried on: a phone's (touch, two device pixels to a CSS pixel, as
+// puppeteer's viewport has it), a small window, and a large one zoomed to 200 %, which
+// leaves half its pixels' worth of CSS pixels at twice the device pixels each.
+const phone = (width, height) => ({ width, height, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+const screens = {
+  desktop: { width: 1000, height: 800 },
+  phoneSE: phone(320, 568),
+  phoneUpright: phone(375, 667),
+  phoneSideways: phone(667, 375),
+  smallWindow: { width: 800, height: 600 },
+  zoomed: { width: 1280 / 2, height: 800 / 2, deviceScaleFactor: 2 },
+};
+
 // Opens the page from its file in a new tab, focused on the terminal, once the program
-// has asked its first question.
-async function openPage(browser, pageFile) {
+// has asked its first question. `screen`: the viewport (screens.desktop by default);
+// `reducedMotion`: the user asks for reduced motion; `beforeOpen(page)`: runs before the
+// page is opened.
+async function openPage(browser, pageFile, { screen = screens.desktop, reducedMotion = false,
+  beforeOpen = null } = {}) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.errors = errors;
+  await page.setViewport(screen);
+  if (reducedMotion) {
+    await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: 'reduce' }]);
+  }
+  if (beforeOpen) await beforeOpen(page);
   await page.goto(url.pathToFileURL(path.resolve(pageFile)).href);
-  await waitForRow(page, 13, example.question1.trimEnd());
+  await waitForAnswer(page, 13, example.question1);
   await page.evaluate(() => window.quentale.terminal.focus());
   return page;
 }
@@ -126,18 +148,38 @@ async function rows(page) {
 
 // Waits until row `row` (from 1) reads `text` exactly, trailing blanks aside.
 async function waitForRow(page, row, text, seconds = 10) {
+  await waitForText(page, row, text, null, seconds);
+}
+
+// Waits until row `row` of the screen reads `text` with the cursor after its first
+// `beforeCursor` characters, as the terminal shows it: all of it on 80 columns; on fewer,
+// the window that starts at column 1 and reaches only as far right as the cursor needs. The
+// terminal's rows are the screen's (a window of 25 rows starts on the first).
+async function waitForAnswer(page, row, text, beforeCursor = text.length, seconds = 10) {
+  await waitForText(page, row, text, beforeCursor + 1, seconds);
+}
+
+async function waitForText(page, row, text, cursorColumn, seconds) {
   try {
-    await page.waitForFunction((y, want) => {
+    await page.waitForFunction((y, full, column) => {
       const q = window.quentale;
       if (!q || !q.terminal) return false;
-      const buffer = q.terminal.buffer.active;
+      const terminal = q.terminal;
+      const buffer = terminal.buffer.active;
+      let want = full.replace(/ +$/, '');
+      if (column !== null) {
+        const left = Math.max(1, column - terminal.cols + 1);
+        want = full.slice(left - 1, left - 1 + terminal.cols).replace(/ +$/, '');
+        if (buffer.cursorX !== column - left || buffer.cursorY !== y - 1) return false;
+      }
       const line = buffer.getLine(buffer.baseY + y - 1);
       return line !== undefined && line.translateToString(false).replace(/ +$/, '') === want;
-    }, { timeout: seconds * 1000, polling: 10 }, row, text);
+    }, { timeout: seconds * 1000, polling: 10 }, row, text, cursorColumn);
   } catch (error) {
     const now = await rows(page).catch(() => []);
-    throw new Error(`row ${row} never read ${JSON.stringify(text)}; the screen:\n` +
-      now.map((r, i) => `${String(i + 1).padStart(2)}|${r}`).join('\n'));
+    throw new Error(`row ${row} never read ${JSON.stringify(text)}` +
+      `${cursorColumn !== null ? ` (or its window) with the cursor on column ${cursorColumn}` : ''}` +
+      `; the screen:\n${now.map((r, i) => `${String(i + 1).padStart(2)}|${r}`).join('\n')}`);
   }
 }
 
@@ -186,5 +228,6 @@ function readExample() {
 const example = readExample();
 
 module.exports = {
-  withBrowser, openPage, readScreen, rows, waitForRow, waitForEnd, typeKeys, press, sleep, example,
+  withBrowser, openPage, screens, readScreen, rows, waitForRow, waitForAnswer, waitForEnd, typeKeys,
+  press, sleep, example,
 };

@@ -1,12 +1,19 @@
 // The page in headless Chromium, opened from its file and typed into key by key: the
 // example's screen, text and colours, as the terminal tests have it; a refused answer; a
-// rate of 0 with its report and key prompt; a break; the editing keys; and a run again.
+// rate of 0 with its report and key prompt; a break; the editing keys; and a run again; then
+// the page on other screens (screens_test.js).
 //   node page_test.js PAGE.html [NAME-PART]   (only the tests whose name holds NAME-PART)
 'use strict';
 const assert = require('assert/strict');
 const {
-  withBrowser, openPage, readScreen, rows, waitForRow, waitForEnd, typeKeys, press, sleep, example,
+  withBrowser, openPage, readScreen, rows, waitForRow, waitForAnswer, waitForEnd, typeKeys, press,
+  sleep, example,
 } = require('./browser');
+const {
+  keyPrompt, rowMatches, answer, answerTheLoan, expectTheExampleScreen, expectEnded,
+  answerTheKeyPrompt,
+} = require('./dialogue');
+const screenTests = require('./screens_test');
 
 const [pageFile, only] = process.argv.slice(2);
 if (!pageFile) {
@@ -14,30 +21,6 @@ if (!pageFile) {
   process.exit(2);
 }
 const secondsPerTest = 60;
-const keyPrompt = 'Hit any key to return to system';
-// The key prompt's pause, after which a key ends the program.
-const pastThePause = 400;
-
-// A row as expected, where each '#' stands for one upper-case hexadecimal digit.
-function rowMatches(row, expected) {
-  return row.length === expected.length &&
-    [...expected].every((c, i) => (c === '#' ? /[0-9A-F]/.test(row[i]) : row[i] === c));
-}
-
-// Types an answer on the question's row, waits for its echo, then presses Enter.
-async function answer(page, row, question, text) {
-  await waitForRow(page, row, question.trimEnd());
-  await typeKeys(page, text);
-  await waitForRow(page, row, (question + text).trimEnd());
-  await press(page, 'Enter');
-}
-
-// The three answers before J, on rows 13 to 15.
-async function answerTheLoan(page, [capital, rate, count] = example.answers) {
-  await answer(page, 13, example.question1, capital);
-  await answer(page, 14, example.question2, rate);
-  await answer(page, 15, example.question3, count);
-}
 
 // Waits until the page draws the cursor as `shape` ("underline" or "block").
 async function expectCursor(page, shape, why = '') {
@@ -48,46 +31,6 @@ async function expectCursor(page, shape, why = '') {
   });
   for (let waited = 0; waited < 2000 && await drawn() !== shape; waited += 20) await sleep(20);
   assert.equal(await drawn(), shape, `the cursor's shape ${why}`);
-}
-
-async function expectTheExampleScreen(page) {
-  await waitForEnd(page);
-  const screen = await readScreen(page);
-  assert.deepEqual(screen.rows, example.screen);
-  // The rows are text in the page too, where a screen reader finds them.
-  const text = await page.evaluate(() => [...document.querySelectorAll('#terminal .xterm-rows > div')]
-    .map((row) => row.textContent.replace(/[\s\u00a0]+$/, '')));
-  assert.deepEqual(text, example.screen);
-  assert.deepEqual(screen.cursor, [24, 1]);
-  screen.colours.forEach((row, y) => row.forEach(({ fg, bg }, x) => {
-    const where = `row ${y + 1} column ${x + 1}`;
-    assert.equal(bg, 'AA0000', `${where}: background`);
-    if (screen.rows[y][x] !== undefined && screen.rows[y][x] !== ' ') {
-      assert.equal(fg, 'FFFFFF', `${where}: foreground`);
-    }
-  }));
-}
-
-// The page after the program has ended: the status and the offer to run it again.
-async function expectEnded(page, status) {
-  await waitForEnd(page);
-  const end = await page.evaluate(() => ({
-    status: window.quentale.status,
-    text: document.querySelector('#status').textContent,
-    again: !document.querySelector('#again').hidden,
-  }));
-  assert.equal(end.status, status);
-  assert.ok(end.text.includes(`status ${status}`), `the page says ${JSON.stringify(end.text)}`);
-  assert.ok(end.again, 'no button to run it again');
-}
-
-// Waits for the key prompt, lets its pause pass and presses a key: the program ends.
-async function answerTheKeyPrompt(page, row) {
-  await waitForRow(page, row, keyPrompt);
-  assert.equal(await page.evaluate(() => window.quentale.state), 'running');
-  await sleep(pastThePause);
-  await typeKeys(page, 'x');
-  await expectEnded(page, 0);
 }
 
 const tests = [
@@ -197,12 +140,14 @@ const tests = [
 async function main() {
   let passed = 0;
   let failed = 0;
-  for (const [name, test] of tests) {
+  // Each test: its name, its steps on the page opened, and how the page is opened (see
+  // openPage).
+  for (const [name, test, opening] of [...tests, ...screenTests]) {
     if (only && !name.includes(only)) continue;
     const started = Date.now();
     try {
       await withBrowser(secondsPerTest, async (browser) => {
-        const page = await openPage(browser, pageFile);
+        const page = await openPage(browser, pageFile, opening);
         await test(page);
         assert.deepEqual(page.errors, [], 'errors on the page');
       });
