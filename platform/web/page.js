@@ -40,24 +40,6 @@
   const fontFamily = '"DejaVu Sans Mono", "Cascadia Mono", Consolas, "Liberation Mono", ' +
                      '"Noto Sans Mono", Menlo, monospace';
 
-  const terminal = new Terminal({
-    cols: 80, rows: 25, scrollback: 0, theme, fontFamily, fontSize: 16,
-    cursorStyle: 'block', cursorBlink: true,
-  });
-  const frame = document.getElementById('terminal');
-  terminal.open(frame);
-  const statusText = document.getElementById('status');
-  const againButton = document.getElementById('again');
-  const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
-  if (reducedMotion.matches) terminal.options.cursorBlink = false;
-
-  // A phone's keyboard comes up for the terminal's text input with an Enter key, and a tap
-  // anywhere on the terminal brings it.
-  const input = terminal.textarea;
-  input.setAttribute('inputmode', 'text');
-  input.setAttribute('enterkeyhint', 'enter');
-  frame.addEventListener('click', () => terminal.focus());
-
   // The keys the dialogue uses that a touch screen's keyboard lacks, each sending the bytes
   // its key sends on a terminal, as typed (so Ctrl-C breaks off as the key does). A button
   // takes no focus: the terminal keeps it, and a phone its keyboard.
@@ -84,18 +66,39 @@
   const touch = window.matchMedia('(any-pointer: coarse)').matches || navigator.maxTouchPoints > 0;
   document.documentElement.classList.toggle('touch', touch);
 
-  // The terminal takes the space there is, now and whenever the page's size changes (a
-  // turned phone, a zoom, a phone's keyboard): a running program is told, and paints its
-  // screen again for the new size; an ended one's cells are kept and only scaled.
-  const fit = new TerminalFit(terminal, frame, document.getElementById('part'));
-  fit.fit(false);
+  const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  // The cells and their size are chosen for the page before the terminal is made, so that it
+  // is drawn once at its size.
+  const frame = document.getElementById('terminal');
+  const fit = new TerminalFit(frame, document.getElementById('part'), fontFamily);
+  const start = fit.plan();
+  const terminal = new Terminal({
+    cols: start.columns, rows: start.rows, scrollback: 0, theme, fontFamily,
+    fontSize: start.fontSize, cursorStyle: 'block', cursorBlink: !reducedMotion.matches,
+  });
+  terminal.open(frame);
+  fit.apply(terminal, start);
+  const statusText = document.getElementById('status');
+  const againButton = document.getElementById('again');
+
+  // A phone's keyboard comes up for the terminal's text input with an Enter key, and a tap
+  // anywhere on the terminal brings it.
+  const input = terminal.textarea;
+  input.setAttribute('inputmode', 'text');
+  input.setAttribute('enterkeyhint', 'enter');
+  frame.addEventListener('click', () => terminal.focus());
+
+  // The terminal takes the space there is whenever the page's size changes (a turned phone,
+  // a zoom, a phone's keyboard): a running program is told, and paints its screen again for
+  // the new size; an ended one's cells are kept and only scaled.
   let fitPending = false;
   const refit = () => {
     if (fitPending) return;
     fitPending = true;
     requestAnimationFrame(() => {
       fitPending = false;
-      if (fit.fit(!keyboard) && keyboard) keyboard.resized();
+      const kept = keyboard ? null : { columns: terminal.cols, rows: terminal.rows };
+      if (fit.fit(terminal, kept) && keyboard) keyboard.resized();
     });
   };
   window.addEventListener('resize', refit);
@@ -202,7 +205,7 @@
     await shown();  // what an earlier program wrote comes before the clearing
     if (!current()) return;
     terminal.reset();
-    fit.fit(false);
+    fit.fit(terminal);
     terminal.focus();
     try {
       const module = await createQuentale({

@@ -6,71 +6,86 @@
 
 class TerminalFit {
   // `frame`: the element round the terminal; `note`: the text shown while only part of the
-  // screen fits.
-  constructor(terminal, frame, note) {
-    this.terminal = terminal;
+  // screen fits; `fontFamily`: the terminal's.
+  constructor(frame, note, fontFamily) {
     this.frame = frame;
     this.note = note;
+    this.fontFamily = fontFamily;
+    const canvas = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(1, 1) :
+      document.createElement('canvas');
+    this.context = canvas.getContext('2d');
   }
 
-  // Sets the font size and, unless `keepCells`, the number of columns and rows for the space
-  // the page has now. True when the columns or rows changed.
-  fit(keepCells) {
-    const terminal = this.terminal;
-    const before = [terminal.cols, terminal.rows];
+  // The font size and cells for the space the page has now: `kept` columns and rows (an
+  // ended program's), or the whole screen, or a window onto it.
+  plan(kept = null) {
     this.note.hidden = true;
     let space = this.space();
-    const unit = this.cellPerPixelOfFont();
-    const whole = Math.min(space.width / (TerminalFit.columns * unit.width),
-      space.height / (TerminalFit.rows * unit.height));
-    let plan;
-    if (keepCells) {
-      plan = this.fitCells(space, terminal.cols, terminal.rows, unit);
-    } else if (whole * unit.height >= TerminalFit.legibleHeight) {
-      plan = this.fitCells(space, TerminalFit.columns, TerminalFit.rows, unit);
+    if (kept) return { ...kept, fontSize: this.largestFont(space, kept.columns, kept.rows) };
+    const whole = this.largestFont(space, TerminalFit.columns, TerminalFit.rows);
+    if (this.cellAt(whole).height >= TerminalFit.legibleHeight) {
+      return { columns: TerminalFit.columns, rows: TerminalFit.rows, fontSize: whole };
     }
-    if (!keepCells && (!plan || plan.cell.height < TerminalFit.legibleHeight)) {
-      this.note.hidden = false;
-      space = this.space();
-      plan = this.fitLegible(space, unit);
-    }
-    if (plan.columns !== terminal.cols || plan.rows !== terminal.rows) {
-      terminal.resize(plan.columns, plan.rows);
-    }
+    this.note.hidden = false;
+    space = this.space();
+    let fontSize = TerminalFit.legibleHeight / this.unit().height;
+    while (this.cellAt(fontSize).height < TerminalFit.legibleHeight) fontSize += 0.05;
+    fontSize = Math.ceil(fontSize * 100) / 100;
+    const cell = this.cellAt(fontSize);
+    let columns = Math.min(TerminalFit.columns, Math.floor(space.width / cell.width));
+    while (columns > 1 && Math.round(columns * cell.width) > space.width) columns--;
+    const rows = Math.min(TerminalFit.rows, Math.floor(space.height / cell.height));
+    return { columns: Math.max(8, columns), rows: Math.max(3, rows), fontSize };
+  }
+
+  // Gives `terminal` the plan's font and cells. True when its columns or rows changed.
+  apply(terminal, { columns, rows, fontSize }) {
+    const before = [terminal.cols, terminal.rows];
+    if (terminal.options.fontSize !== fontSize) terminal.options.fontSize = fontSize;
+    if (columns !== terminal.cols || rows !== terminal.rows) terminal.resize(columns, rows);
     this.frame.classList.add('sized');
     return terminal.cols !== before[0] || terminal.rows !== before[1];
   }
 
-  // The largest font (to a hundredth of a pixel) whose `columns` by `rows` cells fit.
-  fitCells(space, columns, rows, unit) {
-    let size = Math.min(space.width / (columns * unit.width), space.height / (rows * unit.height));
-    let cell;
-    // The emulator rounds a cell to the device's pixels: a size that overflows by that is
-    // taken down by as much, and by a little more each time it still does.
-    for (let tries = 0; tries < 8; tries++) {
-      cell = this.setFontSize(size);
-      const over = Math.max(columns * cell.width / space.width, rows * cell.height / space.height);
-      if (over <= 1) break;
-      size = size / over - 0.05 * (tries + 1);
-    }
-    return { columns, rows, cell };
+  fit(terminal, kept = null) {
+    return this.apply(terminal, this.plan(kept));
   }
 
-  // Cells of the least legible height, as many of them as fit (at least a few).
-  fitLegible(space, unit) {
-    let size = TerminalFit.legibleHeight / unit.height;
-    let cell = this.setFontSize(size);
-    for (let tries = 0; tries < 4 && cell.height < TerminalFit.legibleHeight; tries++) {
-      size += 0.25;
-      cell = this.setFontSize(size);
+  // The largest font size, to a hundredth of a pixel, whose `columns` by `rows` cells fit.
+  // A cell's height is rounded up to the device's pixels: the height there is is taken down
+  // to them first.
+  largestFont(space, columns, rows) {
+    const unit = this.unit();
+    const ratio = window.devicePixelRatio || 1;
+    const height = Math.floor(space.height / rows * ratio) / ratio;
+    let size = Math.floor(Math.min(space.width / (columns * unit.width), height / unit.height) * 100) / 100;
+    for (;;) {
+      const cell = this.cellAt(size);
+      if (size <= 1 || (Math.round(columns * cell.width) <= space.width &&
+                        Math.round(rows * cell.height) <= space.height)) return size;
+      size = Math.round((size - 0.01) * 100) / 100;
     }
-    const columns = Math.floor(space.width / cell.width);
-    const rows = Math.floor(space.height / cell.height);
+  }
+
+  // A cell's width and height for each pixel of the font's size, measured on a large one
+  // (the font's metrics are rounded on small ones).
+  unit() {
+    this.context.font = `100px ${this.fontFamily}`;
+    const glyph = this.context.measureText('W');
     return {
-      columns: Math.max(8, Math.min(TerminalFit.columns, columns)),
-      rows: Math.max(3, Math.min(TerminalFit.rows, rows)),
-      cell,
+      width: glyph.width / 100,
+      height: (glyph.fontBoundingBoxAscent + glyph.fontBoundingBoxDescent) / 100,
     };
+  }
+
+  // A cell at font size `size` as the emulator draws it: the glyph's advance, and the font's
+  // height rounded up to the device's pixels.
+  cellAt(size) {
+    this.context.font = `${size}px ${this.fontFamily}`;
+    const glyph = this.context.measureText('W');
+    const ratio = window.devicePixelRatio || 1;
+    const height = glyph.fontBoundingBoxAscent + glyph.fontBoundingBoxDescent;
+    return { width: glyph.width, height: Math.ceil(height * ratio) / ratio };
   }
 
   // The room for the cells: the page's width and its visible height (less a phone's
@@ -91,24 +106,6 @@ class TerminalFit {
       height: visible - px(body, 'paddingTop', 'paddingBottom') -
         px(frame, 'paddingTop', 'paddingBottom') - under,
     };
-  }
-
-  // A cell's width and height for each pixel of the font's size, as the emulator draws it.
-  cellPerPixelOfFont() {
-    const cell = this.cell();
-    const size = this.terminal.options.fontSize;
-    return { width: cell.width / size, height: cell.height / size };
-  }
-
-  setFontSize(size) {
-    const rounded = Math.floor(size * 100) / 100;
-    if (this.terminal.options.fontSize !== rounded) this.terminal.options.fontSize = rounded;
-    return this.cell();
-  }
-
-  cell() {
-    const screen = this.terminal.element.querySelector('.xterm-screen').getBoundingClientRect();
-    return { width: screen.width / this.terminal.cols, height: screen.height / this.terminal.rows };
   }
 }
 TerminalFit.columns = 80;

@@ -1,12 +1,16 @@
 // Figures of the page in headless Chromium, printed beside their goals (a figure over its
 // goal is news, not a failure): the page's size, the time from opening it to the first
-// question on the screen, and the median time from a key to its echo on the page.
+// question on the screen (in a desktop's window and on a phone held upright, where the
+// terminal shows the window of the screen round the cursor), and the time from a key to
+// its echo on the page.
 //   node figures.js PAGE.html
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const url = require('url');
-const { withBrowser, openPage, waitForRow, press, sleep, example } = require('./browser');
+const {
+  withBrowser, openPage, screens, waitForAnswer, press, sleep, example,
+} = require('./browser');
 
 const [pageFile] = process.argv.slice(2);
 if (!pageFile) {
@@ -24,18 +28,23 @@ const median = (values) => {
 
 // From the start of the page's navigation to the moment the first question's row is text
 // in the page, as the browser's own clock tells: an observer set before the page's scripts
-// run notes the time of the first change that shows it.
-async function timeToFirstQuestion(browser) {
+// run notes the time of the first change that shows it (its end, on a terminal of fewer
+// columns, which shows the part of the row before the cursor).
+async function timeToFirstQuestion(browser, screen) {
   const page = await browser.newPage();
+  await page.setViewport(screen);
   await page.evaluateOnNewDocument((question) => {
     new MutationObserver((changes, observer) => {
       const rows = document.querySelector('#terminal .xterm-rows');
-      if (rows && rows.children[12] && rows.children[12].textContent.startsWith(question)) {
+      const terminal = window.quentale && window.quentale.terminal;
+      if (!rows || !rows.children[12] || !terminal) return;
+      const shown = question.slice(Math.max(0, question.length + 1 - terminal.cols)).trimEnd();
+      if (rows.children[12].textContent.replace(/\s+$/, '') === shown) {
         window.firstQuestionAt = performance.now();
         observer.disconnect();
       }
     }).observe(document, { subtree: true, childList: true, characterData: true });
-  }, example.question1.trimEnd());
+  }, example.question1);
   await page.goto(url.pathToFileURL(path.resolve(pageFile)).href);
   await page.waitForFunction(() => window.firstQuestionAt !== undefined, { timeout: 20000 });
   const ms = await page.evaluate(() => window.firstQuestionAt);
@@ -69,7 +78,7 @@ async function keyToEcho(page) {
     await page.keyboard.type(digit);
     times.push(await page.evaluate(() => window.echo));
     await press(page, 'Backspace');
-    await waitForRow(page, 13, question.trimEnd());
+    await waitForAnswer(page, 13, question);
   }
   return times;
 }
@@ -80,21 +89,27 @@ function row(what, measured, goal) {
 
 async function main() {
   const bytes = fs.statSync(pageFile).size;
-  const { starts, echoes } = await withBrowser(120, async (browser) => {
+  const { starts, phoneStarts, echoes } = await withBrowser(180, async (browser) => {
     const starts = [];
-    for (let i = 0; i < opens; i++) starts.push(await timeToFirstQuestion(browser));
+    const phoneStarts = [];
+    for (let i = 0; i < opens; i++) {
+      starts.push(await timeToFirstQuestion(browser, screens.desktop));
+      phoneStarts.push(await timeToFirstQuestion(browser, screens.phoneUpright));
+    }
     const page = await openPage(browser, pageFile);
     await sleep(200);
     const echoes = await keyToEcho(page);
-    return { starts, echoes };
+    return { starts, phoneStarts, echoes };
   });
-  console.log(`\nthe page in headless Chromium (${opens} openings, ${keys} keys):`);
+  const seconds = (ms) => `${(ms / 1000).toFixed(3)} s`;
+  console.log(`\nthe page in headless Chromium (${opens} openings on each screen, ${keys} keys):`);
   row('', 'measured', 'goal');
-  row('page size', `${(bytes / 1e6).toFixed(2)} MB`, '<= 1.5 MB');
-  row('opening to the first question, first time', `${(starts[0] / 1000).toFixed(3)} s`, '<= 0.5 s');
-  row('opening to the first question, median', `${(median(starts) / 1000).toFixed(3)} s`, '<= 0.5 s');
-  row('key to its echo, median', `${median(echoes).toFixed(1)} ms`, '(none set)');
-  row('key to its echo, slowest', `${Math.max(...echoes).toFixed(1)} ms`, '');
+  row('page size', `${(bytes / 1e6).toFixed(2)} MB`, '<= 1.0 MB');
+  row('opening to the first question, first time', seconds(starts[0]), '<= 0.25 s');
+  row('opening to the first question, median', seconds(median(starts)), '<= 0.25 s');
+  row('the same on a phone (375 x 667), median', seconds(median(phoneStarts)), '<= 0.25 s');
+  row('key to its echo, median', `${median(echoes).toFixed(1)} ms`, '<= 16 ms');
+  row('key to its echo, slowest', `${Math.max(...echoes).toFixed(1)} ms`, '<= 50 ms');
 }
 
 main().catch((error) => {
