@@ -1,19 +1,24 @@
-// The README's picture of the page: the example dialogue typed into the page in headless
+// The README's pictures of the page: the example dialogue typed into the page in headless
 // Chromium and the terminal taken as a PNG once J's answer is typed, before Enter, as the
-// terminal's picture is.
-//   node screenshot.js PAGE.html OUTPUT.png   (after npm ci in this folder)
+// terminal's picture is; with "phone", the whole page on a phone held sideways, its touch
+// keys under the terminal.
+//   node screenshot.js PAGE.html OUTPUT.png [phone]   (after npm ci in this folder)
 'use strict';
 const path = require('path');
-const { withBrowser, openPage, waitForRow, typeKeys, press, sleep, example } = require('./browser');
+const {
+  withBrowser, openPage, screens, waitForRow, typeKeys, press, sleep, example,
+} = require('./browser');
 
-const [pageFile, output] = process.argv.slice(2);
-if (!pageFile || !output) {
-  console.error('usage: node screenshot.js PAGE.html OUTPUT.png');
+const [pageFile, output, kind] = process.argv.slice(2);
+if (!pageFile || !output || (kind !== undefined && kind !== 'phone')) {
+  console.error('usage: node screenshot.js PAGE.html OUTPUT.png [phone]');
   process.exit(2);
 }
+const phone = kind === 'phone';
 
 withBrowser(60, async (browser) => {
-  const page = await openPage(browser, pageFile);
+  const page = await openPage(browser, pageFile,
+    { screen: phone ? screens.phoneSideways : screens.desktop });
   const questions = [example.question1, example.question2, example.question3];
   for (let i = 0; i < 3; i++) {
     await typeKeys(page, example.answers[i]);
@@ -26,8 +31,12 @@ withBrowser(60, async (browser) => {
   // A steady cursor, drawn, for the picture.
   await page.evaluate(() => { window.quentale.terminal.options.cursorBlink = false; });
   await sleep(300);
-  const terminal = await page.$('#terminal');
-  await terminal.screenshot({ path: path.resolve(output) });
+  if (phone) {
+    await page.screenshot({ path: path.resolve(output) });
+  } else {
+    const terminal = await page.$('#terminal');
+    await terminal.screenshot({ path: path.resolve(output) });
+  }
   console.log(`the page's picture: ${output}`);
 }).catch((error) => {
   console.error(error);
