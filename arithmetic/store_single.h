@@ -42,6 +42,9 @@ inline Single storeSingle(Extended value, ErrorLocation at) {
       return Single::fromBits((value.signBit() ? 0x80000000u : 0u) | bits);
     }
   }
+  // Both zeros are stored as +0; here, so that a zero known where storeSingle is inlined
+  // needs no call.
+  if (value.isZero()) return Single{};
   return store_single_detail::storeAnyValue(value, at);
 }
 
