@@ -1,7 +1,9 @@
-// Rounding an Extended into a Single. Together with the operations of the format, which
-// round their results to 64 bits, storeSingle is where values are rounded: every value that
-// becomes a Single, a computed one or the value of an answer, goes through it. Both round
-// by the one rule of arithmetic/rounding.h.
+// storeSingle: the one place where a value is rounded to a Single. Every store into a Single
+// goes through it, a computed value or the value of an answer. It rounds by the one rule of
+// arithmetic/rounding.h (to nearest, ties to even), which only it and the operations of the
+// format (rounding their results to 64 bits) call; the conversion of answers calls that rule
+// only where it repeats the format's own steps, its products (through multiplySignificands,
+// the rounding multiply() uses) and their rounding to binary64, and stores through here.
 #pragma once
 
 #include <cstdint>

@@ -448,6 +448,8 @@ constexpr auto kNearbyPowers = [] {
 // can only differ from w rounded straight to a Single within half a binary64 unit (2^10
 // units of S) of a midpoint between Singles. So when S's 40 bits below the Single's 24 are
 // more than 2^12 from that midpoint, w, v and v' all round to the Single S rounds to.
+// S itself is what storeSingle is given: the same Single, though S may be inexact where the
+// products' value is exact ("0.5"), which shows only in the masked precision flag.
 [[gnu::always_inline]] inline bool nearbyPowerMagnitude(std::uint64_t n, std::int64_t q,
                                                         Magnitude& value) {
   if (q < kLowestNearbyPower || q > kHighestNearbyPower) return false;
