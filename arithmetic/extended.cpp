@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "arithmetic/float_settings.h"
+#include "arithmetic/rounding.h"
+#include "arithmetic/uint128.h"
 
 namespace quentale {
 namespace {
-
-__extension__ typedef unsigned __int128 Uint128;
 
 constexpr int kBias = Extended::kBias;
 constexpr std::uint64_t kIntegerBit = Extended::kIntegerBit;
@@ -41,7 +41,7 @@ enum class Kind { Zero, Finite, Infinity, NaN, Unsupported };
 // An operand taken apart. A finite nonzero value is significand * 2^(exponent - 63) with
 // bit 63 of the significand set; denormals are normalized here, with an exponent below the
 // normal range.
-struct Unpacked {
+struct Operand {
   Kind kind = Kind::Zero;
   bool negative = false;
   int exponent = 0;
@@ -49,8 +49,8 @@ struct Unpacked {
   bool denormal = false;
 };
 
-Unpacked unpack(Extended x) {
-  Unpacked u;
+Operand unpack(Extended x) {
+  Operand u;
   u.negative = x.signBit();
   const std::uint16_t biased = x.biasedExponent();
   const std::uint64_t significand = x.significand();
@@ -92,7 +92,7 @@ bool isNaNKind(Kind kind) {
 // quiet one, and of two of a kind the larger significand; from an unsupported encoding the
 // indefinite NaN.
 Extended propagateNaN(Extended a, Extended b) {
-  const Unpacked ua = unpack(a), ub = unpack(b);
+  const Operand ua = unpack(a), ub = unpack(b);
   if (ua.kind == Kind::Unsupported || ub.kind == Kind::Unsupported) return kIndefinite;
   const auto quiet = [](Extended x) {
     return Extended::fromFields(x.signBit(), 0x7FFF, x.significand() | kQuietBit);
@@ -108,21 +108,12 @@ Extended propagateNaN(Extended a, Extended b) {
   return quiet(a.signBit() ? b : a);
 }
 
-// Rounds the exact value m * 2^(exponent - 127), m with bit 127 set, to 64 bits (nearest,
-// ties to even), then applies the range: 2^16384 and beyond overflows to an infinity, and a
-// rounded magnitude below 2^-16382 becomes a zero of the same sign.
-Extended roundAndPack(bool negative, int exponent, Uint128 m, Faults& faults) {
-  std::uint64_t kept = static_cast<std::uint64_t>(m >> 64);
-  const std::uint64_t rest = static_cast<std::uint64_t>(m);
-  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-  if (rest != 0) flagFloatFault(FloatFault::Precision);
-  if (rest > kHalf || (rest == kHalf && (kept & 1) != 0)) {
-    ++kept;
-    if (kept == 0) {  // carried into the next binade
-      kept = kIntegerBit;
-      ++exponent;
-    }
-  }
+// A rounded significand * 2^(exponent - 63) put in the range of the format: 2^16384 and
+// beyond overflows to an infinity, and a magnitude below 2^-16382 becomes a zero of the same
+// sign.
+Extended packInRange(bool negative, int exponent, RoundedSignificand rounded, Faults& faults) {
+  exponent += rounded.carry;
+  if (rounded.inexact) flagFloatFault(FloatFault::Precision);
   if (exponent > kHighestExponent) {
     faults.overflow = true;
     flagFloatFault(FloatFault::Precision);
@@ -132,7 +123,14 @@ Extended roundAndPack(bool negative, int exponent, Uint128 m, Faults& faults) {
     flagFloatFault(FloatFault::Underflow);
     return zero(negative);
   }
-  return Extended::fromFields(negative, static_cast<std::uint16_t>(exponent + kBias), kept);
+  return Extended::fromFields(negative, static_cast<std::uint16_t>(exponent + kBias),
+                              rounded.significand);
+}
+
+// Rounds the exact value m * 2^(exponent - 127), m with bit 127 set, to 64 bits and puts it
+// in the range of the format.
+Extended roundAndPack(bool negative, int exponent, Uint128 m, Faults& faults) {
+  return packInRange(negative, exponent, roundSignificand(m), faults);
 }
 
 // value >> shift, with every bit shifted out jammed into bit 0.
@@ -157,7 +155,7 @@ Extended settle(Extended result, Faults faults, ErrorLocation at) {
   return result;
 }
 
-void flagDenormalOperands(const Unpacked& a, const Unpacked& b) {
+void flagDenormalOperands(const Operand& a, const Operand& b) {
   if (a.denormal || b.denormal) flagFloatFault(FloatFault::Denormal);
 }
 
@@ -168,7 +166,7 @@ Extended invalid(Faults& faults) {
 
 // a + b, where b already carries the sign of a subtraction.
 Extended addSigned(Extended a, Extended b, ErrorLocation at) {
-  Unpacked x = unpack(a), y = unpack(b);
+  Operand x = unpack(a), y = unpack(b);
   Faults faults;
   if (isNaNKind(x.kind) || isNaNKind(y.kind)) {
     faults.invalid = true;
@@ -295,7 +293,7 @@ Extended subtract(Extended a, Extended b, ErrorLocation at) {
 }
 
 Extended multiply(Extended a, Extended b, ErrorLocation at) {
-  const Unpacked x = unpack(a), y = unpack(b);
+  const Operand x = unpack(a), y = unpack(b);
   Faults faults;
   if (isNaNKind(x.kind) || isNaNKind(y.kind)) {
     faults.invalid = true;
@@ -308,18 +306,13 @@ Extended multiply(Extended a, Extended b, ErrorLocation at) {
     return infinity(negative);
   }
   if (x.kind == Kind::Zero || y.kind == Kind::Zero) return zero(negative);
-  // The product of two significands in [2^63, 2^64) lies in [2^126, 2^128): exact.
-  Uint128 m = Uint128{x.significand} * y.significand;
-  int exponent = x.exponent + y.exponent;
-  if ((m >> 127) != 0)
-    ++exponent;
-  else
-    m <<= 1;
-  return settle(roundAndPack(negative, exponent, m, faults), faults, at);
+  return settle(packInRange(negative, x.exponent + y.exponent,
+                            multiplySignificands(x.significand, y.significand), faults),
+                faults, at);
 }
 
 Extended divide(Extended a, Extended b, ErrorLocation at) {
-  const Unpacked x = unpack(a), y = unpack(b);
+  const Operand x = unpack(a), y = unpack(b);
   Faults faults;
   if (isNaNKind(x.kind) || isNaNKind(y.kind)) {
     faults.invalid = true;

@@ -43,7 +43,7 @@ Multiword add(const Multiword& a, const Multiword& b) {
   Multiword r;
   std::uint64_t carry = 0;
   for (int i = 0; i < longer.size_; ++i) {
-    MultiwordWide sum = MultiwordWide{longer.limb_[i]} + shorter.limb(i) + carry;
+    Uint128 sum = Uint128{longer.limb_[i]} + shorter.limb(i) + carry;
     r.limb_[i] = static_cast<std::uint64_t>(sum);
     carry = static_cast<std::uint64_t>(sum >> 64);
   }
@@ -73,18 +73,18 @@ void multiplyInto(Multiword& r, const Multiword& a, const Multiword& b, int drop
   if (n <= droppedLimbs) return;
   // Column by column, in a three-word accumulator, so that the dropped columns are never
   // stored and the kept ones are written once.
-  MultiwordWide accumulator = 0;
+  Uint128 accumulator = 0;
   std::uint64_t overflow = 0;
   for (int k = 0; k < n - 1; ++k) {
     int lowest = k - (b.size_ - 1) > 0 ? k - (b.size_ - 1) : 0;
     int highest = k < a.size_ - 1 ? k : a.size_ - 1;
     for (int i = lowest; i <= highest; ++i) {
-      MultiwordWide p = MultiwordWide{a.limb_[i]} * b.limb_[k - i];
+      Uint128 p = Uint128{a.limb_[i]} * b.limb_[k - i];
       accumulator += p;
       if (accumulator < p) ++overflow;
     }
     if (k >= droppedLimbs) r.limb_[k - droppedLimbs] = static_cast<std::uint64_t>(accumulator);
-    accumulator = (accumulator >> 64) | (MultiwordWide{overflow} << 64);
+    accumulator = (accumulator >> 64) | (Uint128{overflow} << 64);
     overflow = 0;
   }
   r.limb_[n - 1 - droppedLimbs] = static_cast<std::uint64_t>(accumulator);
@@ -102,7 +102,7 @@ void addInPlace(Multiword& a, const Multiword& b) {
   std::uint64_t carry = 0;
   int longer = a.size_ >= b.size_ ? a.size_ : b.size_;
   for (int i = 0; i < longer; ++i) {
-    MultiwordWide sum = MultiwordWide{a.limb(i)} + b.limb(i) + carry;
+    Uint128 sum = Uint128{a.limb(i)} + b.limb(i) + carry;
     a.limb_[i] = static_cast<std::uint64_t>(sum);
     carry = static_cast<std::uint64_t>(sum >> 64);
   }
@@ -115,7 +115,7 @@ Multiword multiplySmall(const Multiword& a, std::uint64_t factor) {
   if (factor == 0) return r;
   std::uint64_t carry = 0;
   for (int i = 0; i < a.size_; ++i) {
-    MultiwordWide p = MultiwordWide{a.limb_[i]} * factor + carry;
+    Uint128 p = Uint128{a.limb_[i]} * factor + carry;
     r.limb_[i] = static_cast<std::uint64_t>(p);
     carry = static_cast<std::uint64_t>(p >> 64);
   }
@@ -141,7 +141,7 @@ Multiword divideSmall(const Multiword& a, std::uint64_t divisor, std::uint64_t* 
     }
   } else {
     for (int i = a.size_ - 1; i >= 0; --i) {
-      MultiwordWide n = (MultiwordWide{rest} << 64) | a.limb_[i];
+      Uint128 n = (Uint128{rest} << 64) | a.limb_[i];
       q.limb_[i] = static_cast<std::uint64_t>(n / divisor);
       rest = static_cast<std::uint64_t>(n % divisor);
     }
@@ -152,15 +152,15 @@ Multiword divideSmall(const Multiword& a, std::uint64_t divisor, std::uint64_t* 
   return q;
 }
 
-Multiword divideWide(const Multiword& a, MultiwordWide divisor) {
+Multiword divideWide(const Multiword& a, Uint128 divisor) {
   // Half a limb at a time, so that the running remainder (below the divisor) shifted up
   // by 32 bits still fits in 128.
   Multiword q;
-  MultiwordWide rest = 0;
+  Uint128 rest = 0;
   for (int i = a.size_ - 1; i >= 0; --i) {
     std::uint64_t digits[2];
     for (int half = 1; half >= 0; --half) {
-      MultiwordWide n = (rest << 32) | ((a.limb_[i] >> (32 * half)) & 0xFFFFFFFFu);
+      Uint128 n = (rest << 32) | ((a.limb_[i] >> (32 * half)) & 0xFFFFFFFFu);
       digits[half] = static_cast<std::uint64_t>(n / divisor);
       rest = n % divisor;
     }

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-namespace quentale {
+#include "arithmetic/uint128.h"
 
-__extension__ typedef unsigned __int128 MultiwordWide;
+namespace quentale {
 
 class Multiword {
  public:
@@ -28,7 +28,7 @@ class Multiword {
     limb_[0] = value;
     size_ = value != 0 ? 1 : 0;
   }
-  static Multiword fromWide(MultiwordWide value) {
+  static Multiword fromWide(Uint128 value) {
     Multiword r;
     r.limb_[0] = static_cast<std::uint64_t>(value);
     r.limb_[1] = static_cast<std::uint64_t>(value >> 64);
@@ -67,7 +67,7 @@ class Multiword {
   // The quotient, rounded down, and the remainder of a division by a nonzero word.
   friend Multiword divideSmall(const Multiword& a, std::uint64_t divisor, std::uint64_t* remainder);
   // The quotient, rounded down, of a division by a nonzero divisor below 2^96.
-  friend Multiword divideWide(const Multiword& a, MultiwordWide divisor);
+  friend Multiword divideWide(const Multiword& a, Uint128 divisor);
   friend Multiword shiftLeft(const Multiword& a, int bits);
   // Rounded down.
   friend Multiword shiftRight(const Multiword& a, int bits);

@@ -9,6 +9,7 @@
 #include "arithmetic/compare.h"
 #include "arithmetic/float_settings.h"
 #include "arithmetic/power_kernel.h"
+#include "arithmetic/rounding.h"
 
 namespace quentale {
 namespace {
@@ -64,12 +65,12 @@ IntegerTest testInteger(Extended y) {
 // A normal Extended in the kernel's fields, and back: the kernel's exponent is unlimited,
 // so its result meets the range of the format here (below 2^-16382 it becomes +0; the
 // results handed back here never reach 2^16384).
-ExtendedFields toFields(Extended x) {
+ExtendedFields toKernelFields(Extended x) {
   return {x.signBit(), static_cast<std::int32_t>(x.biasedExponent()) - kExponentBias,
           x.significand()};
 }
 
-Extended fromFields(ExtendedFields x) {
+Extended fromKernelFields(ExtendedFields x) {
   if (x.significand == 0 || x.exponent < 1 - kExponentBias)
     return Extended::fromFields(x.negative, 0, 0);
   return Extended::fromFields(x.negative, static_cast<std::uint16_t>(x.exponent + kExponentBias),
@@ -86,12 +87,8 @@ bool magnitudeAtLeast(ExtendedFields a, ExtendedFields b) {
 std::int32_t nearestInteger(ExtendedFields t) {
   if (t.significand == 0 || t.exponent < -1) return 0;  // |t| < 0.5
   const int fractionBits = 63 - t.exponent;             // 49 to 64
-  std::uint64_t whole = fractionBits >= 64 ? 0 : t.significand >> fractionBits;
-  const std::uint64_t rest =
-      fractionBits >= 64 ? t.significand : t.significand & ((std::uint64_t{1} << fractionBits) - 1);
-  const std::uint64_t half = std::uint64_t{1} << (fractionBits - 1);
-  if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
-  const auto magnitude = static_cast<std::int32_t>(whole);
+  const auto magnitude =
+      static_cast<std::int32_t>(shiftRightRounded(t.significand, fractionBits).kept);
   return t.negative ? -magnitude : magnitude;
 }
 
@@ -108,17 +105,19 @@ Extended scaleByPowerOfTwo(Extended r, std::int32_t n) {
 // odd exponent, except when it is decided by the limits of t.
 PowerResult core(Extended b, Extended y, bool negateResult) {
   // log2 1 is exactly 0, so base 1 gives exactly 1.
-  const ExtendedFields t = b == kOne ? ExtendedFields{} : log2Product(toFields(y), toFields(b));
+  const ExtendedFields t =
+      b == kOne ? ExtendedFields{} : log2Product(toKernelFields(y), toKernelFields(b));
   if (magnitudeAtLeast(t, kCoreLimit)) {
     if (t.negative) return {kZero, PowerOutcome::None};
     return {kInfinity, PowerOutcome::Overflow};
   }
   // t rounded to the format (a tiny t becomes 0); t - n is exact, and |f| <= 0.5.
-  const Extended rounded = fromFields(t);
-  const std::int32_t n = nearestInteger(toFields(rounded));
+  const Extended rounded = fromKernelFields(t);
+  const std::int32_t n = nearestInteger(toKernelFields(rounded));
   const Extended f = subtract(rounded, Extended::fromInteger(n), kNoSite);
   const Extended magnitude = f.signBit() ? negate(f) : f;
-  const Extended m = magnitude.isZero() ? kZero : fromFields(exp2MinusOne(toFields(magnitude)));
+  const Extended m =
+      magnitude.isZero() ? kZero : fromKernelFields(exp2MinusOne(toKernelFields(magnitude)));
   Extended r = add(kOne, m, kNoSite);
   if (f.signBit() && !f.isZero()) r = divide(kOne, r, kNoSite);
   // Overflow and underflow are masked here: a result beyond the range is +inf or +0

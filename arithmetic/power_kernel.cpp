@@ -18,11 +18,11 @@
 
 #include "arithmetic/multiword.h"
 #include "arithmetic/power_kernel_tables.h"
+#include "arithmetic/rounding.h"
+#include "arithmetic/uint128.h"
 
 namespace quentale {
 namespace {
-
-using Wide = MultiwordWide;
 
 constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
 // A significand just above sqrt(2) * 2^63: from here on the base's significand is read
@@ -69,7 +69,7 @@ SignedValue addSigned(const SignedValue& a, const SignedValue& b) {
 // z^2 < 0.03 shrinks the inherited error), each term within 1.4; once a power truncates to
 // zero the terms left out add under 1. So after K terms (counted in `terms`) the result
 // is within 4 + 2.8K ulps.
-Multiword twiceAtanh(Wide numerator, Wide denominator, int fraction, std::uint64_t& terms) {
+Multiword twiceAtanh(Uint128 numerator, Uint128 denominator, int fraction, std::uint64_t& terms) {
   Multiword z = divideWide(shiftLeft(Multiword::fromWide(numerator), fraction), denominator);
   Multiword zSquared = fixedProduct(z, z, fraction);
   Multiword power = z;
@@ -254,7 +254,7 @@ SignedValue computeLogEntry(int limbs, int j) {
   const std::uint64_t unit = std::uint64_t{1} << 16;
   std::uint64_t r = logReductionFactor(j);
   std::uint64_t terms = 0;
-  Multiword value = twiceAtanh(r < unit ? unit - r : r - unit, Wide{unit + r}, guarded, terms);
+  Multiword value = twiceAtanh(r < unit ? unit - r : r - unit, Uint128{unit + r}, guarded, terms);
   return {shiftRight(value, 64), r > unit};
 }
 
@@ -365,7 +365,7 @@ Multiword horner(const std::vector<Multiword>& coefficients, std::size_t terms, 
 // w = z^2 within 2; Horner's rule T = sum w^k / (2k+1) keeps each partial sum within
 // 1 + w e + 2 + 1, so T is within 4.1 ulps, 5.1 with the terms left out; z T is then
 // within 2.1 and the result within 4.2.
-Multiword reducedTwiceAtanh(Wide numerator, Wide denominator, int fraction,
+Multiword reducedTwiceAtanh(Uint128 numerator, Uint128 denominator, int fraction,
                             const Constants& constants) {
   Multiword z = divideWide(shiftLeft(Multiword::fromWide(numerator), fraction), denominator);
   Multiword w = fixedProduct(z, z, fraction);
@@ -401,7 +401,7 @@ bool roundTo64(const Multiword& a, std::int64_t scale, int errorBits, bool negat
     out.exponent = static_cast<std::int32_t>(length - 1 + scale);
     return errorBits < 0;
   }
-  std::uint64_t significand = shiftRight(a, tailBits).limb(0);
+  const std::uint64_t significand = shiftRight(a, tailBits).limb(0);
   Multiword tail = lowBits(a, tailBits);
   Multiword half = Multiword::powerOfTwo(tailBits - 1);
   bool certain = true;
@@ -413,16 +413,13 @@ bool roundTo64(const Multiword& a, std::int64_t scale, int errorBits, bool negat
       certain = compare(tail, subtract(half, error)) < 0 || compare(tail, add(half, error)) > 0;
     }
   }
-  int side = compare(tail, half);
-  if (side > 0 || (side == 0 && (significand & 1) != 0)) {
-    ++significand;
-    if (significand == 0) {
-      significand = kIntegerBit;
-      ++length;
-    }
-  }
-  out.significand = significand;
-  out.exponent = static_cast<std::int32_t>(length - 1 + scale);
+  // The tail, of any length, rounds as its half bit followed by one sticky bit for all the
+  // bits below it: the 128-bit rounding of the format then applies unchanged.
+  const std::uint64_t jammedTail = (a.bit(tailBits - 1) ? std::uint64_t{1} << 63 : 0) |
+                                   (lowBits(a, tailBits - 1).isZero() ? 0 : 1);
+  const RoundedSignificand rounded = roundSignificand((Uint128{significand} << 64) | jammedTail);
+  out.significand = rounded.significand;
+  out.exponent = static_cast<std::int32_t>(length + rounded.carry - 1 + scale);
   return certain;
 }
 
@@ -445,8 +442,8 @@ bool log2ProductPass(int pass, ExtendedFields y, ExtendedFields b, ExtendedField
   // the table within 2. The error is absolute, but relative accuracy holds: with
   // j = 0 the table adds nothing and |m - 1| >= 2^-64, so |ln m| > 2^-65 keeps at least
   // F - 65 significant bits; with j other than 0, |ln m| > 2^-9.
-  Wide reduced = Wide{b.significand} * logReductionFactor(j);
-  Wide one = Wide{1} << (upper ? 80 : 79);
+  Uint128 reduced = Uint128{b.significand} * logReductionFactor(j);
+  Uint128 one = Uint128{1} << (upper ? 80 : 79);
   bool reducedBelowOne = reduced < one;
   SignedValue lnReduced{reducedTwiceAtanh(reducedBelowOne ? one - reduced : reduced - one,
                                           reduced + one, fraction, constants),
@@ -571,7 +568,7 @@ ExtendedFields log2Product(ExtendedFields y, ExtendedFields b) {
     if (b.exponent == 0) return out;
     std::uint64_t e = b.exponent < 0 ? 0 - static_cast<std::uint64_t>(b.exponent)
                                      : static_cast<std::uint64_t>(b.exponent);
-    Multiword product = Multiword::fromWide(Wide{y.significand} * e);
+    Multiword product = Multiword::fromWide(Uint128{y.significand} * e);
     roundTo64(product, std::int64_t{y.exponent} - 63, -1, y.negative != (b.exponent < 0), out);
     return out;
   }

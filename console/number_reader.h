@@ -17,9 +17,9 @@ namespace quentale {
 // Raises error 6 (Overflow) or 13 (Type mismatch) through raiseRunTimeError.
 Single readNumber(std::string_view line, std::size_t& position);
 
-// The same number read the long way: the full scan, and every decimal number converted by
-// its products by powers of ten, with none of readNumber's shortcuts. The reference that
-// readNumber is checked against; the input statement does not use it.
+// The same number by the same scan, with every decimal number converted by its products by
+// powers of ten and none of readNumber's short cuts. The reference that readNumber is
+// checked against; the input statement does not use it.
 Single readNumberByProducts(std::string_view line, std::size_t& position);
 
 // Converts an answer line into `values`, one item for each: items separated by commas,

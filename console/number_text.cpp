@@ -6,11 +6,10 @@
 #include <bit>
 #include <cstdint>
 
+#include "arithmetic/uint128.h"
+
 namespace quentale {
 namespace {
-
-// The 64x64-bit product needs the 128-bit integer of the compiler.
-__extension__ typedef unsigned __int128 Uint128;
 
 // A finite nonzero magnitude is m * 2^e with m < 2^24 and -149 <= e <= 104. Its
 // 8-digit truncation is floor(m * 2^e / 10^q) for the scale q that brings it into

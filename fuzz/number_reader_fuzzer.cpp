@@ -1,8 +1,8 @@
 // Fuzzes the number reader of the input statement: any answer text, for one to three
 // targets. Only a refusal, a list of finite values (no -0) or run-time error 6 or 13 may
 // come out, and converting the same text again gives the same outcome, bit for bit. The
-// first number of the text read with every shortcut gives what the long road (the full
-// scan and the products) gives: the same bits or error, and the same end.
+// first number of the text read with the short cuts gives what the products give: the same
+// bits or error, and the same end.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -87,6 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // refusal: a sticky fault flag left behind would show here.
   if (!(convert(line, count) == first)) fail("a second conversion gave another outcome");
   if (!(readFirst(readNumber, line) == readFirst(readNumberByProducts, line)))
-    fail("a shortcut read another number than the products");
+    fail("a short cut read another number than the products");
   return 0;
 }

@@ -177,6 +177,55 @@ TEST_F(NumberReader, DecimalFormsAndTheirParts) {
   });
 }
 
+// Blanks (carriage returns too) inside a number are passed over wherever they stand, also
+// between the digits of a mantissa longer than the 18 digits kept, whose first 18 are read
+// past them and past the point.
+TEST_F(NumberReader, BlanksAndLongMantissas) {
+  expectAll({
+      {"blanks between runs of digits", "1\r2\t3", value(123.0f)},
+      {"leading zeros with blanks among them, on both sides of the point", "0 0 0 . 0 0 1 2 5",
+       value(0.00125f)},
+      {"a sign, blanks, leading zeros", "- 0 0 1", value(-1.0f)},
+      {"22 digits split by blanks", "1 000 000 000 000 000 000 000", value(1e21f)},
+      {"21 digits with the point and blanks among the first 18", "123456789 . 123456789 123",
+       value(123456789.123456789f)},
+      {"19 digits split by blanks, then an exponent split too",
+       "1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 E - 1 8", value(1.23456789f)},
+      {"blanks between the exponent's digits", "1E3 8", value(1e38f)},
+      {"blanks between the exponent's digits, beyond the Single", "1E 3 9", kStoreOverflow},
+      {"a suffix behind a carriage return", "5\r%", value(5.0f)},
+      {"two points with a blank between and no digit: 0", ". .", value(0.0f)},
+      {"a second point behind a digit and blanks is left", ". 5 .", refused()},
+  });
+}
+
+// A number's error is raised before the character behind it is judged: an answer that is
+// both too large and badly ended reports the error.
+TEST_F(NumberReader, ErrorsComeBeforeABadTerminator) {
+  expectAll({
+      {"beyond binary64", "1E400x", kTooLarge},
+      {"beyond the Single range", "1E39x", kStoreOverflow},
+      {"% with a fraction", "2.5%x", kTypeMismatch},
+      {"radix digits beyond 32 bits", "&H123456789x", kTooLarge},
+  });
+  expectAll({{"the first of two items, a wrong separator", "1E39;2", kStoreOverflow}}, 2);
+}
+
+// With the overflow fault masked the store gives the signed infinity, whichever way the
+// number was converted: the one product, or the products. A number beyond binary64 is
+// refused by the conversion itself, masked or not.
+TEST_F(NumberReader, MaskedOverflowStoresAnInfinity) {
+  currentFloatSettings().overflowMasked = true;
+  expectAll({
+      {"one product", "4E38", valueBits(0x7F800000)},
+      {"one product, negative", "-4E38", valueBits(0xFF800000)},
+      {"one product, past the halfway point to 2^128", "3.40282357E38", valueBits(0x7F800000)},
+      {"the products (more than 18 digits), past the halfway point",
+       "340282357" + std::string(30, '0'), valueBits(0x7F800000)},
+      {"beyond binary64", "1E400", kTooLarge},
+  });
+}
+
 TEST_F(NumberReader, ExactDecimalConversion) {
   const std::string hundredNines(100, '9');
   const std::string zeros300(300, '0');
@@ -381,12 +430,12 @@ class Digits {
   std::uint64_t seed_ = 20261231;
 };
 
-// Common answers ("1645.06", "8.2", "-3.402823e+38", "25E3") take shorter roads: a tight
-// scan and, for N / 10^k with k at most 2, no products at all. Each must land where the
-// long road lands: the full scan with every decimal number converted by the products. The
-// texts mix signs, leading zeros, points, exponents near the edges of the Single and
-// binary64 ranges, suffixes, and digit strings from 1 to 22 digits long.
-TEST_F(NumberReader, ShortRoadsMatchTheProducts) {
+// Common answers ("1645.06", "8.2", "-3.402823e+38", "25E3") are converted by short cuts:
+// a whole number of up to 15 digits directly, most others by one product by a power of ten.
+// Each must come out as the products convert it: the same Single or error, read to the same
+// end. The texts mix signs, leading zeros, points, exponents near the edges of the Single
+// and binary64 ranges, suffixes, and digit strings from 1 to 22 digits long.
+TEST_F(NumberReader, ShortCutsMatchTheProducts) {
   Digits random;
   const char* const signs[] = {"", "", "-", "+"};
   const char* const letters[] = {"E", "e", "D", "E-", "e+", "E+", "d-", "E-"};
@@ -416,9 +465,9 @@ TEST_F(NumberReader, ShortRoadsMatchTheProducts) {
 }
 
 // Next to a midpoint between two Singles the products' double rounding decides, and a
-// shorter road must see that it cannot: 17 and 18 digits of the midpoints themselves and
-// of binary64 values a few units beside them, across the normal and subnormal range.
-TEST_F(NumberReader, ShortRoadsMatchTheProductsNextToMidpoints) {
+// short cut must see that it cannot: 17 and 18 digits of the midpoints themselves and of
+// binary64 values a few units beside them, across the normal and subnormal range.
+TEST_F(NumberReader, ShortCutsMatchTheProductsNextToMidpoints) {
   Digits random;
   for (int i = 0; i < 100000; ++i) {
     const auto bits = static_cast<std::uint32_t>(random.next() % 0x7F7FFFFFu);
@@ -440,7 +489,8 @@ TEST_F(NumberReader, ShortRoadsMatchTheProductsNextToMidpoints) {
 
 // Plain answers up to 15 digits with up to three places, and the same value written with
 // an exponent ("16450600E-4" has the same 18-digit mantissa and scale as "1645.06"): the
-// short road for the first, the products for the second, the same Single.
+// whole-number short cut or the one product for the first, the products for the second, the
+// same Single.
 TEST_F(NumberReader, PlainAnswersMatchTheirExponentForms) {
   Digits random;
   for (int i = 0; i < 200000; ++i) {
