@@ -8,14 +8,11 @@ if(NOT QUENTALE_EDITION MATCHES "^(node|page)$")
   message(FATAL_ERROR "QUENTALE_EDITION is node or page, not \"${QUENTALE_EDITION}\"")
 endif()
 
-# The page is kept small and the node edition quick to start; neither carries debug
-# information, which each would have to hold inside its one file.
+# Both editions are built to start quickly, and carry no debug information, which each
+# would have to hold inside its one file. For the page this is also the smaller build: the
+# optimiser's inlining leaves less for asyncify to instrument than a build for size does.
 if(NOT CMAKE_BUILD_TYPE)
-  if(QUENTALE_EDITION STREQUAL "page")
-    set(CMAKE_BUILD_TYPE MinSizeRel)
-  else()
-    set(CMAKE_BUILD_TYPE Release)
-  endif()
+  set(CMAKE_BUILD_TYPE Release)
 endif()
 
 # The program's errors travel as C++ exceptions; without this a throw aborts.
@@ -45,17 +42,17 @@ function(quentale_node_edition target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${streams} ${environment})
 endfunction()
 
-# The page, quentale.html (target quentale_page): the program as a module of its own with
-# its WebAssembly inside, the terminal emulator (xterm.js, installed with npm ci from
+# The page, quentale.html (target quentale_page): the program's script and its WebAssembly
+# (in base64), the terminal emulator (xterm.js, installed with npm ci from
 # platform/web/package-lock.json) and the page's own script and style, all inlined into the
 # page's template by tools/web/inline_page.js, so that the file opens from disk alone.
 function(quentale_page_edition target)
   # Asyncify lets a wait for keys or for a timer give the browser its turn; the module is
-  # a factory (a fresh program for each run), started by the page.
+  # a factory (a fresh program for each run), started by the page, which compiles the
+  # WebAssembly itself, once, as soon as the page opens (see page_start.js).
   target_link_options(${target} PRIVATE -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
                       -sMODULARIZE=1 -sEXPORT_NAME=createQuentale -sINVOKE_RUN=0
-                      -sEXPORTED_RUNTIME_METHODS=ccall -sENVIRONMENT=web -sFILESYSTEM=0
-                      -sSINGLE_FILE=1)
+                      -sEXPORTED_RUNTIME_METHODS=ccall -sENVIRONMENT=web -sFILESYSTEM=0)
   find_program(QUENTALE_NPM npm REQUIRED)
   set(web ${PROJECT_SOURCE_DIR}/platform/web)
   set(npm ${PROJECT_BINARY_DIR}/npm)
@@ -77,10 +74,12 @@ function(quentale_page_edition target)
     OUTPUT ${PROJECT_BINARY_DIR}/quentale.html
     COMMAND ${QUENTALE_NODE} ${inline} ${web}/page.html ${PROJECT_BINARY_DIR}/quentale.html
             xterm.css=${xterm}/css/xterm.css xterm.js=${xterm}/lib/xterm.js
-            quentale.js=$<TARGET_FILE:${target}> page_fit.js=${web}/page_fit.js
+            quentale.js=$<TARGET_FILE:${target}>
+            quentale.wasm=$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.wasm
+            page_start.js=${web}/page_start.js page_fit.js=${web}/page_fit.js
             page.js=${web}/page.js
-    DEPENDS ${target} ${npm}/installed ${inline} ${web}/page.html ${web}/page_fit.js
-            ${web}/page.js
+    DEPENDS ${target} ${npm}/installed ${inline} ${web}/page.html ${web}/page_start.js
+            ${web}/page_fit.js ${web}/page.js
     COMMENT "The page, quentale.html"
     VERBATIM)
   add_custom_target(quentale_page ALL DEPENDS ${PROJECT_BINARY_DIR}/quentale.html)

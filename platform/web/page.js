@@ -68,7 +68,9 @@
 
   const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
   // The cells and their size are chosen for the page before the terminal is made, so that it
-  // is drawn once at its size.
+  // is drawn once at its size; and the terminal is put on the page (opened) only once it
+  // holds the first program's first screen, so that this screen is the first it draws. The
+  // frame is red meanwhile.
   const frame = document.getElementById('terminal');
   const fit = new TerminalFit(frame, document.getElementById('part'), fontFamily);
   const start = fit.plan();
@@ -76,16 +78,24 @@
     cols: start.columns, rows: start.rows, scrollback: 0, theme, fontFamily,
     fontSize: start.fontSize, cursorStyle: 'block', cursorBlink: !reducedMotion.matches,
   });
-  terminal.open(frame);
-  fit.apply(terminal, start);
   const statusText = document.getElementById('status');
   const againButton = document.getElementById('again');
 
-  // A phone's keyboard comes up for the terminal's text input with an Enter key, and a tap
-  // anywhere on the terminal brings it.
-  const input = terminal.textarea;
-  input.setAttribute('inputmode', 'text');
-  input.setAttribute('enterkeyhint', 'enter');
+  let opened = false;
+  let resizedBeforeOpening = false;
+  function open() {
+    if (opened) return;
+    opened = true;
+    terminal.open(frame);
+    fit.apply(terminal, start);
+    // A phone's keyboard comes up for the terminal's text input with an Enter key.
+    const input = terminal.textarea;
+    input.setAttribute('inputmode', 'text');
+    input.setAttribute('enterkeyhint', 'enter');
+    terminal.focus();
+    if (resizedBeforeOpening) refit();
+  }
+  // A tap anywhere on the terminal brings the keyboard.
   frame.addEventListener('click', () => terminal.focus());
 
   // The terminal takes the space there is whenever the page's size changes (a turned phone,
@@ -93,6 +103,10 @@
   // the new size; an ended one's cells are kept and only scaled.
   let fitPending = false;
   const refit = () => {
+    if (!opened) {
+      resizedBeforeOpening = true;
+      return;
+    }
     if (fitPending) return;
     fitPending = true;
     requestAnimationFrame(() => {
@@ -183,6 +197,7 @@
   const shown = () => new Promise((resolve) => terminal.write('', resolve));
 
   function ended(status, fault) {
+    open();
     keyboard = null;
     page.state = 'ended';
     page.status = status;
@@ -202,13 +217,22 @@
     againButton.hidden = true;
     // Whatever happens after a newer run has started is that run's no more.
     const current = () => keyboard === own;
-    await shown();  // what an earlier program wrote comes before the clearing
-    if (!current()) return;
-    terminal.reset();
-    fit.fit(terminal);
-    terminal.focus();
+    // The first run has the terminal as it was made for the page, with nothing on it yet.
+    if (opened) {
+      await shown();  // what an earlier program wrote comes before the clearing
+      if (!current()) return;
+      terminal.reset();
+      fit.fit(terminal);
+      terminal.focus();
+    }
     try {
+      const compiled = await programModule;
       const module = await createQuentale({
+        // Each run is a new instance of the module compiled as the page opened, made at once.
+        instantiateWasm: (imports, receive) => {
+          receive(new WebAssembly.Instance(compiled, imports), compiled);
+          return {};
+        },
         page: {
           write: (bytes) => { if (current()) terminal.write(bytes); },
           error: (text) => console.error(text),
@@ -219,8 +243,11 @@
           takeResize: () => own.takeResize(),
         },
       });
-      const status = await module.ccall('main', 'number', ['number', 'number'], [0, 0],
-                                        {async: true});
+      // The program runs until it first waits (for a key, or a pause): what it has written
+      // by then is its first screen.
+      const done = module.ccall('main', 'number', ['number', 'number'], [0, 0], {async: true});
+      if (!opened) terminal.write('', open);
+      const status = await done;
       await shown();
       if (current()) ended(status, null);
     } catch (fault) {
