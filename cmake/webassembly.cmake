@@ -77,9 +77,9 @@ function(quentale_page_edition target)
             quentale.js=$<TARGET_FILE:${target}>
             quentale.wasm=$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.wasm
             page_start.js=${web}/page_start.js page_fit.js=${web}/page_fit.js
-            page.js=${web}/page.js
+            page_lines.js=${web}/page_lines.js page.js=${web}/page.js
     DEPENDS ${target} ${npm}/installed ${inline} ${web}/page.html ${web}/page_start.js
-            ${web}/page_fit.js ${web}/page.js
+            ${web}/page_fit.js ${web}/page_lines.js ${web}/page.js
     COMMENT "The page, quentale.html"
     VERBATIM)
   add_custom_target(quentale_page ALL DEPENDS ${PROJECT_BINARY_DIR}/quentale.html)

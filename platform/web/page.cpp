@@ -39,6 +39,9 @@ EM_JS(int, quentale_page_size, (), {
 EM_JS(int, quentale_page_take_resize, (), {
   return Module.page.takeResize() ? 1 : 0;
 });
+EM_ASYNC_JS(void, quentale_page_pause, (int milliseconds), {
+  await Module.page.pause(milliseconds);
+});
 // clang-format on
 
 }  // namespace
@@ -81,7 +84,7 @@ bool takeResize() {
 }
 
 void sleep(int milliseconds) {
-  emscripten_sleep(static_cast<unsigned>(milliseconds));
+  quentale_page_pause(milliseconds);
 }
 
 }  // namespace quentale::page

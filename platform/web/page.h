@@ -20,6 +20,8 @@
 //                       page, at most 25 by 80
 //   takeResize()        true when the terminal's size is not the one the program last took
 //                       (at the start, 25 by 80); the size counts as taken from then on
+//   pause(ms)           a promise kept after `ms` milliseconds, during which the program
+//                       writes nothing (keys typed meanwhile are kept)
 // A wait unwinds the program's stack and lets the browser run until the promise is kept,
 // so that typing, painting and timers go on meanwhile.
 namespace quentale::page {

@@ -1,13 +1,15 @@
 // The page's script: a terminal emulator in the PC's colours, sized to the page (80 x 25
 // cells, or as many as fit legibly, see page_fit.js), and the program run in it; on touch
-// screens a row of the keys their keyboards lack; when the program ends the page says so
-// and runs a fresh one on a key or the button.
+// screens a row of the keys their keyboards lack; its lines in a live region for screen
+// readers (page_lines.js); when the program ends the page says so and runs a fresh one on a
+// key or the button.
 //
 // What scripts outside the page (the browser tests) rely on, to be kept as it is:
 //   #terminal  the element that holds the terminal
 //   #keys      the touch keys, one button each, named by its text
 //   #part      the note shown while only part of the screen fits
 //   #status    the text under it: empty while the program runs, how it ended after
+//   #lines     the live region (a log) that receives the screen's lines, one element each
 //   #again     the button that runs the program again (shown once it has ended)
 //   window.quentale, with
 //     terminal  the xterm.js Terminal of the page: the same object for every run, cleared
@@ -92,6 +94,9 @@
     const input = terminal.textarea;
     input.setAttribute('inputmode', 'text');
     input.setAttribute('enterkeyhint', 'enter');
+    // The screen's rows are text for a screen reader that walks them.
+    frame.querySelector('.xterm-rows').removeAttribute('aria-hidden');
+    input.setAttribute('aria-label', 'The calculator\'s keyboard: type each answer and press Enter');
     terminal.focus();
     if (resizedBeforeOpening) refit();
   }
@@ -112,7 +117,10 @@
     requestAnimationFrame(() => {
       fitPending = false;
       const kept = keyboard ? null : { columns: terminal.cols, rows: terminal.rows };
-      if (fit.fit(terminal, kept) && keyboard) keyboard.resized();
+      if (fit.fit(terminal, kept) && keyboard) {
+        lines.resized();
+        keyboard.resized();
+      }
     });
   };
   window.addEventListener('resize', refit);
@@ -175,6 +183,8 @@
   let keyboard = null;  // the running program's; null once it has ended
   const page = {terminal, state: 'ended', runs: 0, status: null, again: () => { run(); }};
   window.quentale = page;
+  const lines = new ScreenLines(terminal, document.getElementById('lines'));
+
 
   terminal.onData((data) => {
     frame.classList.remove('bell-outline');
@@ -198,6 +208,7 @@
 
   function ended(status, fault) {
     open();
+    lines.settle(true);
     keyboard = null;
     page.state = 'ended';
     page.status = status;
@@ -217,11 +228,13 @@
     againButton.hidden = true;
     // Whatever happens after a newer run has started is that run's no more.
     const current = () => keyboard === own;
+    const settle = () => terminal.write('', () => { if (current()) lines.settle(); });
     // The first run has the terminal as it was made for the page, with nothing on it yet.
     if (opened) {
       await shown();  // what an earlier program wrote comes before the clearing
       if (!current()) return;
       terminal.reset();
+      lines.reset();
       fit.fit(terminal);
       terminal.focus();
     }
@@ -238,7 +251,16 @@
           error: (text) => console.error(text),
           keysWaiting: () => own.keysWaiting(),
           readKeys: (most) => own.readKeys(most),
-          waitForKeys: (timeoutMs) => own.waitForKeys(timeoutMs),
+          // A wait is where the program stops writing: the lines finished by then are
+          // given to the live region, once the emulator shows them.
+          waitForKeys: (timeoutMs) => {
+            if (!own.keysWaiting()) settle();
+            return own.waitForKeys(timeoutMs);
+          },
+          pause: (ms) => {
+            settle();
+            return new Promise((resolve) => setTimeout(resolve, ms));
+          },
           size: () => own.size(),
           takeResize: () => own.takeResize(),
         },
