@@ -1,8 +1,9 @@
 // The page's script: a terminal emulator in the PC's colours, sized to the page (80 x 25
 // cells, or as many as fit legibly, see page_fit.js), and the program run in it; on touch
 // screens a row of the keys their keyboards lack; its lines in a live region for screen
-// readers (page_lines.js); when the program ends the page says so and runs a fresh one on a
-// key or the button.
+// readers (page_lines.js); Shift+Tab out of the terminal, and the clipboard's keys as a
+// browser has them; when the program ends the page says so and runs a fresh one on a key
+// (but Tab and Shift+Tab, which move the focus) or the button.
 //
 // What scripts outside the page (the browser tests) rely on, to be kept as it is:
 //   #terminal  the element that holds the terminal
@@ -185,6 +186,35 @@
   window.quentale = page;
   const lines = new ScreenLines(terminal, document.getElementById('lines'));
 
+  // Keys the browser has the use of, rather than the program: Shift+Tab leaves the terminal
+  // (in the program's line editor it only sounds the bell), and so does Tab once the program
+  // has ended; Ctrl+V and Ctrl+Shift+V paste (the paste reaches the program as typed keys,
+  // each line end an Enter); Ctrl+C copies the selection when there is one (without one it
+  // is the program's break key), and Ctrl+Shift+C copies it always.
+  const control = (event, letter) => event.ctrlKey && !event.altKey && !event.metaKey &&
+    (event.key.toLowerCase() === letter || event.keyCode === letter.toUpperCase().charCodeAt(0));
+  terminal.attachCustomKeyEventHandler((event) => {
+    if (event.type !== 'keydown') return true;
+    if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      return !(event.shiftKey || !keyboard);
+    }
+    if (control(event, 'v')) return false;
+    if (control(event, 'c') && (event.shiftKey || terminal.hasSelection())) {
+      event.preventDefault();
+      if (terminal.hasSelection()) copySelection();
+      return false;
+    }
+    return true;
+  });
+  // The emulator gives the clipboard its selection at the copy event; then the selection
+  // goes, so that the next Ctrl+C breaks off the program again.
+  function copySelection() {
+    const text = terminal.getSelection();
+    if (!document.execCommand('copy') && navigator.clipboard) {
+      navigator.clipboard.writeText(text).catch(() => {});
+    }
+    terminal.clearSelection();
+  }
 
   terminal.onData((data) => {
     frame.classList.remove('bell-outline');
