@@ -130,7 +130,8 @@ const recordSent = (page) => page.evaluate(() => {
 });
 
 // The cursor's look, sampled for `ms`: the shape drawn over the cell (its colour, height in
-// cells and the opacities it took) and the colours of the cell itself.
+// cells, whether it stands on the cell's bottom, and the opacities it took) and the colours
+// of the cell itself.
 async function sampleCursor(page, ms) {
   const samples = [];
   for (let waited = 0; waited < ms; waited += 50) {
@@ -142,6 +143,7 @@ async function sampleCursor(page, ms) {
       return {
         shape: shape.backgroundColor, opacity: shape.opacity,
         height: parseFloat(shape.height) / cursor.getBoundingClientRect().height,
+        onTheBottom: shape.position === 'absolute' && shape.bottom === '0px',
         cell: cell.backgroundColor, text: cell.color,
       };
     }));
@@ -292,6 +294,7 @@ module.exports = [
           assert.equal(sample.cell, red, 'the cell under the cursor');
           assert.equal(sample.text, white, 'the text under the cursor');
           assert.equal(sample.shape, white, 'the cursor\'s shape');
+          assert.ok(sample.onTheBottom, 'the cursor\'s shape is not on the cell\'s bottom');
           assert.ok(sample.height >= height[0] - 0.01 && sample.height <= height[1] + 0.01,
             `the cursor's shape ${sample.height} of the cell high`);
         }
