@@ -255,6 +255,7 @@ module.exports = [
       [['Control'], 13, example.question1, capital],
       [['Control', 'Shift'], 14, example.question2, rate],
     ]) {
+      await waitForAnswer(page, row, question);
       await select(row, text, question);
       await copyKey(page, modifiers);
       assert.equal(await page.evaluate(() => window.quentale.terminal.hasSelection()), false,
