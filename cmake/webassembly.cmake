@@ -48,9 +48,8 @@ endfunction()
 # page's template by tools/web/inline_page.js, so that the file opens from disk alone.
 function(quentale_page_edition target)
   # Asyncify lets a wait for keys or for a timer give the browser its turn; the module is
-  # a factory (a fresh program for each run), started by the page in a worker of its own,
-  # which compiles the WebAssembly itself, once, as soon as the page opens (see
-  # page_start.js and page_program.js).
+  # a factory (a fresh program for each run), started by the page, which compiles the
+  # WebAssembly itself, once, as soon as the page opens (see page_start.js).
   target_link_options(${target} PRIVATE -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
                       -sMODULARIZE=1 -sEXPORT_NAME=createQuentale -sINVOKE_RUN=0
                       -sEXPORTED_RUNTIME_METHODS=ccall -sENVIRONMENT=web -sFILESYSTEM=0)
@@ -77,11 +76,10 @@ function(quentale_page_edition target)
             xterm.css=${xterm}/css/xterm.css xterm.js=${xterm}/lib/xterm.js
             quentale.js=$<TARGET_FILE:${target}>
             quentale.wasm=$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.wasm
-            page_program.js=${web}/page_program.js page_start.js=${web}/page_start.js
-            page_fit.js=${web}/page_fit.js page_lines.js=${web}/page_lines.js
-            page.js=${web}/page.js
-    DEPENDS ${target} ${npm}/installed ${inline} ${web}/page.html ${web}/page_program.js
-            ${web}/page_start.js ${web}/page_fit.js ${web}/page_lines.js ${web}/page.js
+            page_start.js=${web}/page_start.js page_fit.js=${web}/page_fit.js
+            page_lines.js=${web}/page_lines.js page.js=${web}/page.js
+    DEPENDS ${target} ${npm}/installed ${inline} ${web}/page.html ${web}/page_start.js
+            ${web}/page_fit.js ${web}/page_lines.js ${web}/page.js
     COMMENT "The page, quentale.html"
     VERBATIM)
   add_custom_target(quentale_page ALL DEPENDS ${PROJECT_BINARY_DIR}/quentale.html)

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-// The page passes an object `page` among the module's options (see page_program.js), with:
+// The page passes an object `page` among the module's options (see page.js), with:
 //   write(bytes)        shows a Uint8Array of terminal output (UTF-8 and control sequences)
 //   error(text)         says a line of text to the developer's console
 //   keysWaiting()       true when the keyboard has sent bytes not yet taken

@@ -1,6 +1,5 @@
 // The page's script: a terminal emulator in the PC's colours, sized to the page (80 x 25
-// cells, or as many as fit legibly, see page_fit.js), and the program shown in it (the
-// program runs in a worker: page_start.js starts it, page_program.js is its side); on touch
+// cells, or as many as fit legibly, see page_fit.js), and the program run in it; on touch
 // screens a row of the keys their keyboards lack; its lines in a live region for screen
 // readers (page_lines.js); Shift+Tab out of the terminal, and the clipboard's keys as a
 // browser has them; when the program ends the page says so and runs a fresh one on a key
@@ -40,7 +39,9 @@
     brightYellow: '#ffff55', brightBlue: '#5555ff', brightMagenta: '#ff55ff',
     brightCyan: '#55ffff', brightWhite: '#ffffff',
   };
-  const fontFamily = TerminalFit.fontFamily;
+  // Fonts that hold the PC's glyphs (box drawing, blocks, the symbols of the low codes).
+  const fontFamily = '"DejaVu Sans Mono", "Cascadia Mono", Consolas, "Liberation Mono", ' +
+                     '"Noto Sans Mono", Menlo, monospace';
 
   // The keys the dialogue uses that a touch screen's keyboard lacks, each sending the bytes
   // its key sends on a terminal, as typed (so Ctrl-C breaks off as the key does). A button
@@ -69,13 +70,13 @@
   document.documentElement.classList.toggle('touch', touch);
 
   const reducedMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
-  // The cells and their size were chosen for the page as it opened, before the terminal is
-  // made, so that it is drawn once at its size, and the first program started on them
-  // (page_start.js); the terminal is put on the page (opened) only once it holds that
-  // program's first screen, so that this screen is the first it draws. The frame is red
-  // meanwhile.
+  // The cells and their size are chosen for the page before the terminal is made, so that it
+  // is drawn once at its size; and the terminal is put on the page (opened) only once it
+  // holds the first program's first screen, so that this screen is the first it draws. The
+  // frame is red meanwhile.
   const frame = document.getElementById('terminal');
-  const { fit, plan: start, programs } = opening;
+  const fit = new TerminalFit(frame, document.getElementById('part'), fontFamily);
+  const start = fit.plan();
   const terminal = new Terminal({
     cols: start.columns, rows: start.rows, scrollback: 0, theme, fontFamily,
     fontSize: start.fontSize, cursorStyle: 'block', cursorBlink: !reducedMotion.matches,
@@ -116,18 +117,71 @@
     fitPending = true;
     requestAnimationFrame(() => {
       fitPending = false;
-      const kept = running ? null : { columns: terminal.cols, rows: terminal.rows };
-      if (fit.fit(terminal, kept) && running) {
+      const kept = keyboard ? null : { columns: terminal.cols, rows: terminal.rows };
+      if (fit.fit(terminal, kept) && keyboard) {
         lines.resized();
-        programs.post({ rows: terminal.rows, columns: terminal.cols });
+        keyboard.resized();
       }
     });
   };
   window.addEventListener('resize', refit);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', refit);
 
+  // The bytes typed for one run of the program, one array for each key (or paste), and its
+  // wait for them (see page.h).
+  class Keyboard {
+    constructor() {
+      this.keys = [];
+      this.wake = null;
+      this.waitingForKeysOnly = false;
+      this.sizeTaken = [25, 80];  // the program starts on 80 x 25
+    }
+    type(bytes) {
+      if (bytes.length === 0) return;
+      this.keys.push(bytes);
+      if (this.wake) this.wake(true);
+    }
+    keysWaiting() {
+      return this.keys.length > 0;
+    }
+    readKeys(most) {
+      const key = this.keys[0];
+      if (key.length <= most) {
+        this.keys.shift();
+        return {bytes: key, keyEnds: true};
+      }
+      this.keys[0] = key.subarray(most);
+      return {bytes: key.subarray(0, most), keyEnds: false};
+    }
+    // A wait with no time limit ends also when the terminal changes size.
+    waitForKeys(timeoutMs) {
+      if (this.keys.length > 0) return Promise.resolve(true);
+      return new Promise((resolve) => {
+        const timer = timeoutMs >= 0 ? setTimeout(() => this.wake(false), timeoutMs) : null;
+        this.waitingForKeysOnly = timeoutMs >= 0;
+        this.wake = (typed) => {
+          clearTimeout(timer);
+          this.wake = null;
+          resolve(typed);
+        };
+      });
+    }
+    resized() {
+      if (this.wake && !this.waitingForKeysOnly) this.wake(false);
+    }
+    size() {
+      return { rows: terminal.rows, columns: terminal.cols };
+    }
+    takeResize() {
+      const now = [terminal.rows, terminal.cols];
+      if (now[0] === this.sizeTaken[0] && now[1] === this.sizeTaken[1]) return false;
+      this.sizeTaken = now;
+      return true;
+    }
+  }
+
   const encoder = new TextEncoder();
-  let running = null;  // the number of the run under way; null once it has ended
+  let keyboard = null;  // the running program's; null once it has ended
   const page = {terminal, state: 'ended', runs: 0, status: null, again: () => { run(); }};
   window.quentale = page;
   const lines = new ScreenLines(terminal, document.getElementById('lines'));
@@ -142,7 +196,7 @@
   terminal.attachCustomKeyEventHandler((event) => {
     if (event.type !== 'keydown') return true;
     if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey &&
-        (event.shiftKey || !running)) {
+        (event.shiftKey || !keyboard)) {
       return false;
     }
     if (control(event, 'v')) return false;
@@ -165,7 +219,7 @@
 
   terminal.onData((data) => {
     frame.classList.remove('bell-outline');
-    if (running) programs.post({ keys: encoder.encode(data) });
+    if (keyboard) keyboard.type(encoder.encode(data));
     else page.again();
   });
   againButton.addEventListener('click', page.again);
@@ -186,7 +240,7 @@
   function ended(status, fault) {
     open();
     lines.settle(true);
-    running = null;
+    keyboard = null;
     page.state = 'ended';
     page.status = status;
     statusText.textContent = fault ?
@@ -195,50 +249,66 @@
     againButton.hidden = false;
   }
 
-  // A fresh program, as the page's side of it sees it: the first was started as the page
-  // opened, each later one is asked for here, on a terminal cleared for it once what the
-  // one before wrote is shown.
   async function run() {
-    page.runs += 1;
-    const number = page.runs;
-    running = number;
+    const own = new Keyboard();
+    keyboard = own;
     page.state = 'running';
     page.status = null;
+    page.runs += 1;
     statusText.textContent = '';
     againButton.hidden = true;
-    if (number === 1) return;
-    await shown();
-    if (running !== number) return;
-    terminal.reset();
-    lines.reset();
-    fit.fit(terminal);
-    terminal.focus();
-    programs.post({ run: number, rows: terminal.rows, columns: terminal.cols });
-  }
-
-  // What the program's side says of the run under way (see page_program.js). A wait is where
-  // the program stops writing: once the emulator holds what it wrote, the terminal is put on
-  // the page if it is not yet, and the lines finished by then go to the live region.
-  programs.onmessage = (message) => {
-    const number = message.run;
-    if (number !== running) return;
-    if (message.write) {
-      terminal.write(message.write);
-    } else if (message.error) {
-      console.error(message.error);
-    } else if (message.wait) {
-      terminal.write('', () => {
-        if (running !== number) return;
-        open();
-        lines.settle();
-      });
-    } else if ('ended' in message || 'fault' in message) {
-      if (message.fault) console.error(message.fault);
-      shown().then(() => {
-        if (running === number) ended('ended' in message ? message.ended : null, message.fault);
-      });
+    // Whatever happens after a newer run has started is that run's no more.
+    const current = () => keyboard === own;
+    const settle = () => terminal.write('', () => { if (current()) lines.settle(); });
+    // The first run has the terminal as it was made for the page, with nothing on it yet.
+    if (opened) {
+      await shown();  // what an earlier program wrote comes before the clearing
+      if (!current()) return;
+      terminal.reset();
+      lines.reset();
+      fit.fit(terminal);
+      terminal.focus();
     }
-  };
+    try {
+      const compiled = await programModule;
+      const module = await createQuentale({
+        // Each run is a new instance of the module compiled as the page opened, made at once.
+        instantiateWasm: (imports, receive) => {
+          receive(new WebAssembly.Instance(compiled, imports), compiled);
+          return {};
+        },
+        page: {
+          write: (bytes) => { if (current()) terminal.write(bytes); },
+          error: (text) => console.error(text),
+          keysWaiting: () => own.keysWaiting(),
+          readKeys: (most) => own.readKeys(most),
+          // A wait is where the program stops writing: the lines finished by then are
+          // given to the live region, once the emulator shows them.
+          waitForKeys: (timeoutMs) => {
+            if (!own.keysWaiting()) settle();
+            return own.waitForKeys(timeoutMs);
+          },
+          pause: (ms) => {
+            settle();
+            return new Promise((resolve) => setTimeout(resolve, ms));
+          },
+          size: () => own.size(),
+          takeResize: () => own.takeResize(),
+        },
+      });
+      // The program runs until it first waits (for a key, or a pause): what it has written
+      // by then is its first screen.
+      const done = module.ccall('main', 'number', ['number', 'number'], [0, 0], {async: true});
+      if (!opened) terminal.write('', open);
+      const status = await done;
+      await shown();
+      if (current()) ended(status, null);
+    } catch (fault) {
+      console.error(fault);
+      await shown();
+      if (current()) ended(null, fault && fault.message ? fault.message : String(fault));
+    }
+  }
 
   run();
 })();

@@ -108,9 +108,6 @@ class TerminalFit {
     };
   }
 }
-// Fonts that hold the PC's glyphs (box drawing, blocks, the symbols of the low codes).
-TerminalFit.fontFamily = '"DejaVu Sans Mono", "Cascadia Mono", Consolas, "Liberation Mono", ' +
-  '"Noto Sans Mono", Menlo, monospace';
 TerminalFit.columns = 80;
 TerminalFit.rows = 25;
 TerminalFit.legibleHeight = 12;

@@ -1,7 +1,6 @@
 // The page in headless Chromium, opened from its file and typed into key by key: the
 // example's screen, text and colours, as the terminal tests have it; a refused answer; a
-// rate of 0 with its report and key prompt; a break; the editing keys; a run again; and the
-// program run on the page itself where its worker cannot start; then
+// rate of 0 with its report and key prompt; a break; the editing keys; and a run again; then
 // the page on other screens (screens_test.js), and by ear, by keyboard alone and with the
 // clipboard (access_test.js).
 //   node page_test.js PAGE.html [NAME-PART]   (only the tests whose name holds NAME-PART)
@@ -138,21 +137,6 @@ const tests = [
     await answer(page, 13, example.question1, '1');
     await waitForRow(page, 14, example.question2.trimEnd());
   }],
-
-  // The program's worker refused outright, and one whose script fails as it starts.
-  ...[['refused', () => { window.Worker = function () { throw new Error('no workers'); }; }],
-    ['failing as it starts', () => {
-      const Real = window.Worker;
-      window.Worker = function () {
-        return new Real(URL.createObjectURL(new Blob(['this is no script ('])));
-      };
-    }]].map(([how, hinder]) => [
-    `with the program's worker ${how}, the program runs on the page itself`, async (page) => {
-      await answerTheLoan(page);
-      await answer(page, 20, example.questionJ, example.answers[3]);
-      await expectTheExampleScreen(page);
-      await expectEnded(page, 0);
-    }, { beforeOpen: (page) => page.evaluateOnNewDocument(hinder) }]),
 ];
 
 async function main() {
