@@ -475,6 +475,10 @@ int Renderer::shiftRow(const Frame& frame, int row, int first) {
       cursor_.known && !cursor_.pendingWrap && cursor_.row == row ? cursor_.column : 0;
   std::vector<Cell> showing;
   for (int c = 1; c <= columns; ++c) showing.push_back(front(row, c));
+  // A row the terminal shows blank moves into itself: nothing to win, and every row of a
+  // screen drawn after a clear is one, so the search is not made for them.
+  if (std::all_of(showing.begin(), showing.end(), [&](const Cell& c) { return c == blank; }))
+    return first;
   auto wayTo = [&](int column) { return static_cast<int>(pathTo(row, column, true).size()); };
   int best = wayTo(first) + drawCost(frame, row, first, showing, cursorColumn);
   int bestShift = 0, bestAt = first;
