@@ -411,6 +411,7 @@ struct Owed {
 const Owed kCursorLooks[] = {
     {"CSI 3 SP q", 5, "the thin underline of overwrite mode while a key is awaited"},
     {"CSI 0 SP q", 5, "the terminal's own cursor shape handed back"},
+    {"DCS $ q SP q ST, CSI c", 11, "the question of that shape at the start, and DA1 after it"},
 };
 // Sent by the program beyond the minimum, for a terminal found as other programs left it.
 // (ST, SI, ESC ( B, IRM and DECOM off, 15 B, come only after output of the program's own

@@ -114,12 +114,23 @@ void TerminalModel::take(unsigned char byte) {
     sequence_ += static_cast<char>(byte);
     if (byte == '[') {
       state_ = State::Csi;
+    } else if (byte == 'P') {  // DCS: a control string, read up to its ST
+      state_ = State::ControlString;
     } else if (byte == '(') {
       state_ = State::Charset;
     } else {
       if (byte != '\\')  // ST: ends a control string; none is open here
         problem("ESC followed by " + std::to_string(byte));
       count(ByteClass::Other, sequence_.size());
+      state_ = State::Ground;
+    }
+    return;
+  }
+  if (state_ == State::ControlString) {
+    // Only questions are sent as control strings: the terminal answers them, nothing shows.
+    sequence_ += static_cast<char>(byte);
+    if (byte == '\\' && sequence_[sequence_.size() - 2] == '\x1b') {
+      count(ByteClass::Question, sequence_.size());
       state_ = State::Ground;
     }
     return;
@@ -331,6 +342,9 @@ TerminalModel::Handler TerminalModel::handlerFor(const ControlSequence& sequence
       return &TerminalModel::DECSTBM;
     case 'm':
       return &TerminalModel::SGR;
+    case 'c':
+      return sequence.parameters.size() == 1 && sequence.parameters[0] <= 0 ? &TerminalModel::DA1
+                                                                            : nullptr;
     default:
       return nullptr;
   }
@@ -355,6 +369,11 @@ void TerminalModel::DECTCEM(const ControlSequence& sequence) {
 void TerminalModel::DECOM(const ControlSequence& sequence) {
   count(ByteClass::Other, sequence.size);
   originMode = sequence.final == 'h';
+}
+
+// A question the terminal answers; nothing on the screen changes.
+void TerminalModel::DA1(const ControlSequence& sequence) {
+  count(ByteClass::Question, sequence.size);
 }
 
 void TerminalModel::DECSCUSR(const ControlSequence& sequence) {

@@ -24,9 +24,22 @@ constexpr int kTerminalPalette[16] = {
 };
 
 // What the bytes sent do, for counting them.
-enum class ByteClass { Text, Move, Colour, Erase, Shift, Region, CursorLook, Bell, Other, Count };
-inline constexpr const char* kByteClassNames[] = {
-    "text", "moves", "colours", "erases", "shifts", "region", "cursor look", "bell", "other"};
+enum class ByteClass {
+  Text,
+  Move,
+  Colour,
+  Erase,
+  Shift,
+  Region,
+  CursorLook,
+  Question,
+  Bell,
+  Other,
+  Count
+};
+inline constexpr const char* kByteClassNames[] = {"text",   "moves",  "colours",     "erases",
+                                                  "shifts", "region", "cursor look", "questions",
+                                                  "bell",   "other"};
 
 // A line end made on the bottom margin: the bytes it took since the last glyph (or since the
 // start of the key's answer), the cursor's look left out, and what a CR LF or LF would take.
@@ -39,7 +52,8 @@ struct ScrollSpan {
 std::string visible(std::string_view bytes);
 
 // The terminal knows text in UTF-8, CR, LF, BS, BEL, CUP and HVP, CUU, CUD, CUF, CUB, ED, EL,
-// ICH, DCH, DECSTBM, SGR (the 16 colours, 24-bit colour, blink), DECTCEM, DECSCUSR, with the
+// ICH, DCH, DECSTBM, SGR (the 16 colours, 24-bit colour, blink), DECTCEM, DECSCUSR, the
+// questions of the cursor's shape (DECRQSS, a control string up to ST) and DA1, with the
 // deferred wrap at the last column and back colour erase as common terminals have them; and the
 // modes that other output may have left (insert mode IRM, origin mode DECOM, the
 // line-drawing set in G0 or shifted out with SO) with ST, SI, ESC ( B and their resets.
@@ -136,12 +150,13 @@ class TerminalModel : public ByteOutput {
   void DECTCEM(const ControlSequence& sequence);
   void DECOM(const ControlSequence& sequence);
   void DECSCUSR(const ControlSequence& sequence);
+  void DA1(const ControlSequence& sequence);
   void erase(int mode, bool display);
   // ICH (count > 0) and DCH (count < 0): the row from the cursor on moves right or left.
   void shiftRow(int count);
   void selectGraphicRendition(const std::vector<int>& parameters, const std::string& whole);
 
-  enum class State { Ground, Escape, Csi, Charset };
+  enum class State { Ground, Escape, Csi, Charset, ControlString };
   State state_ = State::Ground;
   std::string sequence_;  // the escape or control sequence so far, from its ESC
   std::string utf8_;
