@@ -1,4 +1,4 @@
-// The code positions of the dialogue's operations that can fail, in the order the
+// The code positions of the loan formulas' operations that can fail, in the order the
 // operations stand in the program. A run-time error report names the one that failed.
 #pragma once
 
