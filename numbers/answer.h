@@ -3,6 +3,7 @@
 // answers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -10,6 +11,9 @@
 #include "arithmetic/extended.h"
 
 namespace quentale {
+
+// The longest answer line there is: the line editor holds no more characters.
+inline constexpr std::size_t kLongestAnswer = 255;
 
 // What became of an answer line. A refused line has "Redo from start" said after it, and
 // before that its message when it has one.

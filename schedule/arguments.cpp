@@ -45,9 +45,6 @@ namespace {
 
 constexpr std::array<std::string_view, 3> kNumberNames = {"CAPITAL", "RATE", "PAYMENTS"};
 
-// The longest answer line the dialogue reads.
-constexpr std::size_t kLongestAnswer = 255;
-
 // An argument quoted for a message that stays on one line: control characters as \xNN.
 std::string quoted(std::string_view text) {
   std::string out = "'";
