@@ -74,6 +74,10 @@ void printJudged(const char* what, const std::string& figure, const std::string&
   std::printf("%-44s %16s  %-14s %s\n", what, figure.c_str(), goal.c_str(), met ? "yes" : "no");
 }
 
+void printUnjudged(const char* what, const std::string& figure) {
+  std::printf("%-44s %16s  (not judged)\n", what, figure.c_str());
+}
+
 std::string formatted(const char* format, double value) {
   char text[64];
   std::snprintf(text, sizeof text, format, value);
@@ -98,15 +102,14 @@ void longestSchedule(const char* program) {
   const Run longest = schedule(program, "--format=csv", kLongestSchedule);
   const double rate = static_cast<double>(kLongestSchedule) / longest.end.cpuSeconds;
   const long growth = longest.end.peakKibibytes - shortRun.end.peakKibibytes;
-  std::printf("\nThe longest schedule: %ld rows of CSV to /dev/null, in %.1f s of CPU time (%.1f s"
-              " of wall time)\n",
+  std::printf("\nThe longest schedule: %ld rows of CSV to /dev/null, in %.1f s of CPU time\n"
+              "(%.1f s of wall time), and its peak memory beside a 12-row schedule's\n",
               kLongestSchedule, longest.end.cpuSeconds, longest.wallSeconds);
   std::printf("%-44s %16s  %-14s %s\n", "", "figure", "goal", "met");
   printJudged("rows per second of CPU time", formatted("%.0f", rate),
               formatted(">= %.0f", kRowsGoal), rate >= kRowsGoal);
-  printJudged("peak memory (ru_maxrss), 12 rows", formatted("%.0f KiB", static_cast<double>(
-                                                                          shortRun.end.peakKibibytes)),
-              "", true);
+  printUnjudged("peak memory (ru_maxrss), 12 rows",
+                formatted("%.0f KiB", static_cast<double>(shortRun.end.peakKibibytes)));
   printJudged("peak memory, the longest schedule",
               formatted("%.0f KiB", static_cast<double>(longest.end.peakKibibytes)),
               formatted("<= +%.0f KiB", static_cast<double>(kPeakGoalKibibytes)),
