@@ -24,9 +24,9 @@ constexpr int kDefaultRuns = 21;
 constexpr int kCalculatorSets = 3;  // the 360 runs, this many times; the median set
 constexpr long kMillionRows = 1'000'000;
 constexpr long kLongestSchedule = 16'777'216;
-constexpr double kRowsGoal = 100'000;       // rows per second of CPU time, at least
-constexpr double kExampleGoal = 0.1;        // the schedule's CPU time over the 360 runs', at most
-constexpr long kPeakGoalKibibytes = 1024;   // the longest schedule's peak over a short one's
+constexpr double kRowsGoal = 100'000;      // rows per second of CPU time, at least
+constexpr double kExampleGoal = 0.1;       // the schedule's CPU time over the 360 runs', at most
+constexpr long kPeakGoalKibibytes = 1024;  // the longest schedule's peak over a short one's
 
 struct Run {
   ChildEnd end;
@@ -85,9 +85,10 @@ std::string formatted(const char* format, double value) {
 }
 
 void rowsPerSecond(const char* program) {
-  std::printf("\nRows per second: %ld rows of a loan at 0.0001%% to /dev/null, per second of CPU\n"
-              "time (user + system)\n",
-              kMillionRows);
+  std::printf(
+      "\nRows per second: %ld rows of a loan at 0.0001%% to /dev/null, per second of CPU\n"
+      "time (user + system)\n",
+      kMillionRows);
   std::printf("%-44s %16s  %-14s %s\n", "", "rows/s", "goal", "met");
   for (const char* format : {"--format=table", "--format=csv", "--format=json"}) {
     const Run result = schedule(program, format, kMillionRows);
@@ -102,9 +103,10 @@ void longestSchedule(const char* program) {
   const Run longest = schedule(program, "--format=csv", kLongestSchedule);
   const double rate = static_cast<double>(kLongestSchedule) / longest.end.cpuSeconds;
   const long growth = longest.end.peakKibibytes - shortRun.end.peakKibibytes;
-  std::printf("\nThe longest schedule: %ld rows of CSV to /dev/null, in %.1f s of CPU time\n"
-              "(%.1f s of wall time), and its peak memory beside a 12-row schedule's\n",
-              kLongestSchedule, longest.end.cpuSeconds, longest.wallSeconds);
+  std::printf(
+      "\nThe longest schedule: %ld rows of CSV to /dev/null, in %.1f s of CPU time\n"
+      "(%.1f s of wall time), and its peak memory beside a 12-row schedule's\n",
+      kLongestSchedule, longest.end.cpuSeconds, longest.wallSeconds);
   std::printf("%-44s %16s  %-14s %s\n", "", "figure", "goal", "met");
   printJudged("rows per second of CPU time", formatted("%.0f", rate),
               formatted(">= %.0f", kRowsGoal), rate >= kRowsGoal);
@@ -139,11 +141,11 @@ void exampleBesideCalculator(const char* program, const char* calculator, int ru
   }
   const double ours = median(scheduleCpu) * 1e3;
   const double theirs = median(setCpu) * 1e3;
-  std::printf("\nThe example's 360 payments: one schedule (median of %d runs) beside 360 piped\n"
-              "runs of the calculator, J = 1 to 360 (median of %d sets)\n",
-              runs, kCalculatorSets);
-  std::printf("%-26s %12s %14s %8s  %6s  %s\n", "", "schedule", "360 runs", "ratio", "goal",
-              "met");
+  std::printf(
+      "\nThe example's 360 payments: one schedule (median of %d runs) beside 360 piped\n"
+      "runs of the calculator, J = 1 to 360 (median of %d sets)\n",
+      runs, kCalculatorSets);
+  std::printf("%-26s %12s %14s %8s  %6s  %s\n", "", "schedule", "360 runs", "ratio", "goal", "met");
   std::printf("%-26s %9.3f ms %11.3f ms %7.3fx  <= %.1fx  %s\n", "CPU time (user + system)", ours,
               theirs, ours / theirs, kExampleGoal, ours / theirs <= kExampleGoal ? "yes" : "no");
   std::printf("%-26s %9.3f ms %11.3f ms %7.3fx  (not judged)\n", "wall time",

@@ -25,9 +25,8 @@ void computeInterestPart(const LoanVariables& loan, PaymentParts& parts) {
 
 void computeCapitalOwed(const LoanVariables& loan, PaymentParts& parts) {
   Extended repaid = multiply(loan.capital, loan.repaidShare, site::kCapitalOwedRepaid);
-  parts.capitalOwed =
-      storeSingle(subtract(loan.capital, repaid, site::kCapitalOwedSubtract),
-                  site::kCapitalOwedStore);
+  parts.capitalOwed = storeSingle(subtract(loan.capital, repaid, site::kCapitalOwedSubtract),
+                                  site::kCapitalOwedStore);
 }
 
 }  // namespace quentale

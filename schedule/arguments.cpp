@@ -74,8 +74,7 @@ bool isOption(std::string_view argument) {
 // The stored value of one number argument, or why it is refused.
 std::string readNumberArgument(std::string_view name, std::string_view text, Single& value) {
   const std::string prefix = std::string(name) + " " + quoted(text) + ": ";
-  if (text.size() > kLongestAnswer)
-    return prefix + "longer than the 255 characters of an answer";
+  if (text.size() > kLongestAnswer) return prefix + "longer than the 255 characters of an answer";
   Single values[1];
   const AnswerReading reading = readAnswer(text, values);
   if (!reading.accepted) {

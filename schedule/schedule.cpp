@@ -1,6 +1,6 @@
-// The schedule's run: nothing is written to the output before the whole command line is
-// read, so that a refused one leaves the output empty; after that the rows go out as they
-// are computed, and a fault ends them with its message.
+// The schedule's run: the arithmetic started, as the dialogue starts it; nothing written to
+// the output before the whole command line is read, so that a refused one leaves the output
+// empty; then the rows, out as they are computed, and a fault ends them with its message.
 #include "schedule/schedule.h"
 
 #include "arithmetic/arithmetic_start.h"
@@ -59,6 +59,9 @@ ScheduleEnd writeSchedule(const ScheduleRequest& request, ByteOutput& output) {
 }  // namespace
 
 ScheduleEnd runSchedule(std::span<const char* const> arguments, ByteOutput& output) {
+  // Before the numbers are read: their conversion runs under the standard settings too.
+  if (!startArithmetic())
+    return {kScheduleFault, errorLine(oneLine(error_code::kFloatingPointNotLoaded))};
   const ScheduleRequest request = readArguments(arguments);
   switch (request.kind) {
     case ScheduleRequest::Kind::Help:
@@ -74,7 +77,6 @@ ScheduleEnd runSchedule(std::span<const char* const> arguments, ByteOutput& outp
     case ScheduleRequest::Kind::Schedule:
       break;
   }
-  if (!startArithmetic()) return {kScheduleFault, errorLine(oneLine(error_code::kFloatingPointNotLoaded))};
   return writeSchedule(request, output);
 }
 

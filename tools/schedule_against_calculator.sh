@@ -31,29 +31,44 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The cases, one a line, their fields apart by the unit separator: "loan" or "probe", the
-# three argument texts, then the payments J to look at, apart by blanks. Probes are texts
-# of every kind (numbers, near-numbers, refused ones) in one argument; the loans' texts are
-# numbers in the calculator's several syntaxes. The faulting loans follow.
+# The cases, one a line, their fields apart by the unit separator: the three argument texts,
+# then the payments J to look at, apart by blanks. First loans, whose texts are numbers in
+# the calculator's several syntaxes; then probes, texts of every kind (numbers, near-numbers,
+# refused ones) in one argument of the example; then the loans that fault.
 awk -v loans="$loans" -v seed="$seed" -v sep="$separator" '
 function below(n) { return int(rand() * n) }
-function pick(list,   parts, count) { count = split(list, parts, "|"); return parts[1 + below(count)] }
-function digits(n,   text) { text = ""; while (n-- > 0) text = text below(10); return text }
+function pick(list,   parts, count) {
+  count = split(list, parts, "|")
+  return parts[1 + below(count)]
+}
+function digits(n,   text) {
+  text = ""
+  while (n-- > 0) text = text below(10)
+  return text
+}
 function decimal(   text, at) {
   text = digits(1 + below(7))
-  if (rand() < 0.4) { at = below(length(text) + 1); text = substr(text, 1, at) "." substr(text, at + 1) }
+  if (rand() < 0.4) {
+    at = below(length(text) + 1)
+    text = substr(text, 1, at) "." substr(text, at + 1)
+  }
   if (rand() < 0.2) text = pick("-|+|- | ") text
   if (rand() < 0.2) text = text pick("E|e|D|d") pick("|+|-") digits(below(3))
   if (rand() < 0.1) text = text pick("!|#|%|&| !|%%")
   return text
 }
-function radix() { return pick("&H|&h|&O|&o|&") pick("||-|+") digits(below(6)) (rand() < 0.2 ? "&" : "") }
+function radix() {
+  return pick("&H|&h|&O|&o|&") pick("||-|+") digits(below(6)) (rand() < 0.2 ? "&" : "")
+}
 function edge() {
   return pick("0|-0|000|0.0||   |.|E5|1E-|-|+|3.4028235E38|3.40282357E38|1E39|1E400|1E-50|7E-46|" \
               "1.5E-45|&HFFFF|&H10000|&H8000&|&HFFFFFFFF|40000%|-32768%|2.5%|2147483648&|" \
               "99999999999999999999999|16777216|16777217|16777218|360.0|3.6E2|&H168|1 2|12 ")
 }
-function refused() { return pick("abc|12abc|$5|5.5.5|..5|5..|1,000|1,2|\"7\"|&9|& H10|5!!|x|1E3E3|12 34a|1 ,|" sprintf("%c", 39)) }
+function refused() {
+  return pick("abc|12abc|$5|5.5.5|..5|5..|1,000|1,2|\"7\"|&9|& H10|5!!|x|1E3E3|12 34a|1 ,|" \
+              sprintf("%c", 39))
+}
 function probe() {
   r = rand()
   if (r < 0.35) return decimal()
@@ -62,38 +77,43 @@ function probe() {
   return refused()
 }
 function capitalText() {
-  return pick(below(1000000) "|" below(100000) "." digits(2) "|" (1 + below(9)) "." digits(2) "E" (3 + below(4)) \
-              "|" below(50000) "!|&H" sprintf("%X", below(65536)) "|" below(1000) " " digits(3) "|." digits(3))
+  return pick(below(1000000) "|" below(100000) "." digits(2) "|" \
+              (1 + below(9)) "." digits(2) "E" (3 + below(4)) "|" below(50000) "!|" \
+              "&H" sprintf("%X", below(65536)) "|" below(1000) " " digits(3) "|." digits(3))
 }
 function rateText() {
-  return pick(below(30) "." digits(1 + below(3)) "|" below(20) "|-" below(10) "." digits(1) "|." digits(4) \
-              "|" below(1200) "|1E-" (1 + below(4)) "|8.2#")
+  return pick(below(30) "." digits(1 + below(3)) "|" below(20) "|-" below(10) "." digits(1) "|" \
+              "." digits(4) "|" below(1200) "|1E-" (1 + below(4)) "|8.2#")
 }
-function countText(n) { return pick(n "|" n "!|" n ".0|&H" sprintf("%X", n) "|" n "#") }
-function payments(n, extra,   list, k) {
+function countText(n) {
+  return pick(n "|" n "!|" n ".0|&H" sprintf("%X", n) "|" n "#")
+}
+# The first and the last payment, and three at random.
+function payments(n,   list, k) {
   list = "1 " n
   for (k = 0; k < 3; ++k) list = list " " (1 + below(n))
-  return list extra
+  return list
 }
 BEGIN {
   srand(seed)
   for (i = 0; i < loans; ++i) {
     n = rand() < 0.8 ? 1 + below(600) : 1 + below(5000)
-    print "loan" sep capitalText() sep rateText() sep countText(n) sep payments(n, "")
+    print capitalText() sep rateText() sep countText(n) sep payments(n)
   }
   for (i = 0; i < loans; ++i) {
     at = below(3)
     text = probe()
-    print "probe" sep (at == 0 ? text : "220000") sep (at == 1 ? text : "8.2") sep (at == 2 ? text : "360") sep "1"
+    print (at == 0 ? text : "220000") sep (at == 1 ? text : "8.2") sep \
+          (at == 2 ? text : "360") sep "1"
   }
   # A fault in the payment (0 / 0, and a zero base to a negative power); (1 + r)^n beyond
   # the range in the first row; both powers infinite from J = 16384; the payment 0 times an
   # infinite capital share in the first row, which the calculator shows as 1.#INF.
-  print "loan" sep "220000" sep "0" sep "360" sep "1 12"
-  print "loan" sep "220000" sep "-1200" sep "360" sep "1"
-  print "loan" sep "220000" sep "1200" sep "40000" sep "1 2"
-  print "loan" sep "10" sep "1200" sep "20000" sep "1 9000 16383 16384 16385"
-  print "loan" sep "220000" sep "-600" sep "20000" sep "1 2"
+  print "220000" sep "0" sep "360" sep "1 12"
+  print "220000" sep "-1200" sep "360" sep "1"
+  print "220000" sep "1200" sep "40000" sep "1 2"
+  print "10" sep "1200" sep "20000" sep "1 9000 16383 16384 16385"
+  print "220000" sep "-600" sep "20000" sep "1 2"
 }' > "$scratch/cases"
 
 # What the calculator answered: "refused Q REASON" for the first answer it refused (Q its
@@ -178,7 +198,7 @@ same_as_reference() {
 }
 
 check_loan() {
-  kind=$1 capital=$2 rate=$3 count=$4 js=$5
+  capital=$1 rate=$2 count=$3 js=$4
   shown="[$capital] [$rate] [$count]"
   checked=$((checked + 1))
   sh -c "$schedule \"\$@\"" schedule --format=csv "$capital" "$rate" "$count" \
@@ -190,7 +210,8 @@ check_loan() {
     refusal=$(read_refusal "$scratch/errors")
     answered=$(run_calculator "$capital" "$rate" "$count" 1)
     case "$refusal" in
-      "refused 3 count") case "$answered" in refused*) fail "$shown: $refusal, calculator $answered" ;; esac ;;
+      "refused 3 count")
+        case "$answered" in refused*) fail "$shown: $refusal, calculator $answered" ;; esac ;;
       *) [ "$refusal" = "$answered" ] || fail "$shown: schedule $refusal, calculator $answered" ;;
     esac
     refusals=$((refusals + 1))
@@ -242,8 +263,8 @@ check_loan() {
   done
 }
 
-while IFS=$separator read -r kind capital rate count js; do
-  check_loan "$kind" "$capital" "$rate" "$count" "$js"
+while IFS=$separator read -r capital rate count js; do
+  check_loan "$capital" "$rate" "$count" "$js"
 done < "$scratch/cases"
 
 if [ $failures -ne 0 ]; then

@@ -51,7 +51,8 @@ TEST_F(ScheduleFormats, AShortLoanInEachFormat) {
             "2,98.02961,66.33444,16.69981,333.3224,6.699768,336.6555,340.0221\r\n"
             "3,99.0099,100,20.06638,336.6556,3.366547,0,340.0221\r\n");
   EXPECT_EQ(run({"--format=json", "1000", "12", "3"}).output,
-            "{\"capital\": 1000, \"rate\": 12, \"payments\": 3, \"payment\": 340.0221, \"rows\": [\n"
+            "{\"capital\": 1000, \"rate\": 12, \"payments\": 3, \"payment\": 340.0221, "
+            "\"rows\": [\n"
             "{\"J\": 1, \"capitalPercent\": 97.05902, \"repaidPercent\": 33.00221, "
             "\"interestPaid\": 9.999999, \"capitalPart\": 330.0221, \"interestPart\": 10, "
             "\"capitalOwed\": 669.9778},\n"
