@@ -149,9 +149,9 @@ std::vector<std::string> split(const std::string& text, const std::string& separ
 // A JSON value as RFC 8259 has it, numbers kept as their text; a parse that fails throws.
 struct JsonValue {
   enum class Kind { Number, String, Array, Object } kind = Kind::Number;
-  std::string text;                                          // a number's or a string's
-  std::vector<JsonValue> items;                              // an array's
-  std::vector<std::pair<std::string, JsonValue>> members;    // an object's, in order
+  std::string text;               // a number's or a string's
+  std::vector<JsonValue> items;    // an array's items, or an object's members' values
+  std::vector<std::string> names;  // an object's members' names, in order
 };
 
 class JsonParser {
@@ -236,7 +236,8 @@ class JsonParser {
         do {
           std::string name = parseString();
           expect(':');
-          value.members.emplace_back(std::move(name), parseValue());
+          value.names.push_back(std::move(name));
+          value.items.push_back(parseValue());
         } while (next(',') && (expect(','), true));
       }
       expect('}');
@@ -312,21 +313,21 @@ TEST_F(ScheduleFormats, CsvAndJsonParseBackToTheTablesNumbers) {
     jsonWords.insert(jsonWords.begin(), "--format=json");
     const JsonValue document = JsonParser(run(jsonWords).output).document();
     ASSERT_EQ(document.kind, JsonValue::Kind::Object) << name;
-    const auto& members = document.members;
+    const std::vector<std::string>& members = document.names;
     ASSERT_EQ(members.size(), 5u) << name;
     const char* names[] = {"capital", "rate", "payments", "payment", "rows"};
-    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(members[i].first, names[i]) << name;
-    EXPECT_EQ(members[2].second.text, loan[2]) << name;
-    expectSameNumber(payment, members[3].second, name + ", the payment");
-    const std::vector<JsonValue>& rows = members[4].second.items;
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(members[i], names[i]) << name;
+    EXPECT_EQ(document.items[2].text, loan[2]) << name;
+    expectSameNumber(payment, document.items[3], name + ", the payment");
+    const std::vector<JsonValue>& rows = document.items[4].items;
     ASSERT_EQ(rows.size(), table.size()) << name;
     const std::vector<std::string> header = split(records[0], ",");
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      ASSERT_EQ(rows[i].members.size(), 7u) << name;
+      ASSERT_EQ(rows[i].names.size(), 7u) << name;
       for (std::size_t column = 0; column < 7; ++column) {
         const std::string where = name + ", row " + std::to_string(i + 1) + " " + header[column];
-        EXPECT_EQ(rows[i].members[column].first, header[column]) << where;
-        expectSameNumber(table[i][column], rows[i].members[column].second, where);
+        EXPECT_EQ(rows[i].names[column], header[column]) << where;
+        expectSameNumber(table[i][column], rows[i].items[column], where);
       }
     }
   }
