@@ -103,6 +103,14 @@ TEST(ScheduleProgramRows, TheLongestScheduleIsWrittenAsItIsComputed) {
   }
 }
 
+// The sanitizers' runtimes hold memory of their own, and peak_memory, linked statically,
+// is not built with them.
+#ifdef QUENTALE_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // The peak memory of a run, as peak_memory tells it on standard error.
 long peakKibibytes(const std::vector<std::string>& arguments) {
   std::vector<std::string> command = {QUENTALE_PEAK_MEMORY, QUENTALE_SCHEDULE_BINARY};
@@ -119,9 +127,7 @@ long peakKibibytes(const std::vector<std::string>& arguments) {
 // Nothing of the rows is kept: half a million rows take no more memory than twelve, in every
 // format (the bench measures the longest schedule, 16777216 rows).
 TEST(ScheduleProgramRows, ALongRunTakesNoMoreMemoryThanAShortOne) {
-#ifdef QUENTALE_SANITIZED
-  GTEST_SKIP() << "the sanitizers' runtimes hold memory of their own";
-#else
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' runtimes hold memory of their own";
   for (const char* format : {"--format=csv", "--format=json", "--format=table"}) {
     const long shortRun = peakKibibytes({format, "220000", "8.2", "12"});
     const long longRun = peakKibibytes({format, "220000", "8.2", "500000"});
@@ -129,7 +135,6 @@ TEST(ScheduleProgramRows, ALongRunTakesNoMoreMemoryThanAShortOne) {
     EXPECT_LE(longRun, shortRun + 1024) << format << ": " << shortRun << " KiB for 12 rows, "
                                         << longRun << " KiB for half a million";
   }
-#endif
 }
 
 }  // namespace
