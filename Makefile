@@ -1,5 +1,6 @@
-# The project's make targets. `make run` builds the program alone and starts it; `make test`
-# builds and runs every part of the tests and ends with one verdict line for the whole run.
+# The project's make targets. `make run` builds the programs alone (the calculator and the
+# schedule) and starts the calculator; `make test` builds and runs every part of the tests
+# and ends with one verdict line for the whole run.
 # On a fresh Debian machine, ./quentale.sh installs what these need first.
 BUILD := build
 SANITIZE_BUILD := build-sanitize
@@ -49,11 +50,11 @@ build:
 	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The program alone: a build folder configured here for the first time leaves the tests
-# out, so that building needs no test tools.
+# The programs alone, the calculator and the schedule beside it: a build folder configured
+# here for the first time leaves the tests out, so that building needs no test tools.
 program:
 	cmake -S . -B $(BUILD) $$([ -f $(BUILD)/CMakeCache.txt ] || echo -DBUILD_TESTING=OFF) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) --target quentale -j $(JOBS)
+	cmake --build $(BUILD) --target quentale quentale-schedule -j $(JOBS)
 
 run: program
 	./$(BUILD)/quentale
@@ -114,8 +115,8 @@ bench:
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	sh bench/run.sh $(BENCH_BUILD)
 
-# bin/quentale (stripped), the manual page, the README with its picture, the copyright file
-# and the changelog under $(PREFIX); DESTDIR is honoured. The files installed are kept in
+# bin/quentale and bin/quentale-schedule (stripped), their manual pages, the README with its
+# picture, the copyright file and the changelog under $(PREFIX); DESTDIR is honoured. The files installed are kept in
 # a list of their own, since packing the build rewrites CMake's install_manifest.txt.
 install: program
 	cmake --build $(BUILD) --target quentale_documents
@@ -140,10 +141,12 @@ clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(PACKAGE_BUILD) $(TEST_LOGS) \
 	  $(foreach target,$(CROSS_TARGETS),build-$(target)) $(WASM_BUILD) $(WEB_BUILD)
 
-# The program and its unit and piped-run tests built for aarch64 and s390x (big-endian) with
-# Debian's cross compilers and run under qemu-user; the terminal (tmux) tests need a native
-# run and are not built there. The CTest test same-bytes runs the same answers through the
-# native and the emulated program, byte for byte.
+# The programs and their unit and piped-run tests built for aarch64 and s390x (big-endian)
+# with Debian's cross compilers and run under qemu-user; the terminal (tmux) tests need a
+# native run and are not built there. The CTest test same-bytes runs the same answers through
+# the native and the emulated calculator, byte for byte, and schedule-against-calculator the
+# emulated schedule beside the emulated calculator on random loans, each of its outputs
+# beside the native schedule's too.
 CROSS_TARGETS := aarch64-linux-gnu s390x-linux-gnu
 cross: build
 	@for target in $(CROSS_TARGETS); do \
@@ -154,10 +157,11 @@ cross: build
 	  (cd build-$$target && $(CTEST) $(call test_report,cross-$$target)) || exit 1; \
 	done
 
-# The node edition: the program compiled by emscripten's em++ into $(WASM_BUILD)/quentale.js
-# and run by node, byte for byte against the native build: the CTest tests same-bytes, on
-# fixed answers, and node-differential, on a few hundred random dialogues and on the ends a
-# shell sets up (failed writes among them).
+# The node edition: the programs compiled by emscripten's em++ into $(WASM_BUILD)/quentale.js
+# and quentale-schedule.js and run by node, byte for byte against the native build: the
+# CTest tests same-bytes, on fixed answers, and node-differential, on a few hundred random
+# dialogues and on the ends a shell sets up (failed writes among them); and
+# schedule-against-calculator, the schedule beside the calculator as in the cross builds.
 wasm-check: build
 	$(call need,emcmake,./quentale.sh test installs emscripten)
 	$(EMCMAKE) -S . -B $(WASM_BUILD) -DQUENTALE_REFERENCE_PROGRAM=$(CURDIR)/$(BUILD)/quentale \

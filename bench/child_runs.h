@@ -1,10 +1,11 @@
 // What the benchmarks that start programs share: failing with the reason, the monotonic
-// clock, starting a child (the one way they all start programs), waiting for it with what
-// wait4 tells of it, and medians.
+// clock, keeping to one processor, starting a child (the one way they all start programs),
+// waiting for it with what wait4 tells of it, and medians.
 #pragma once
 
 #include <errno.h>  // program_invocation_short_name
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -30,6 +31,18 @@ inline double secondsNow() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The launcher and, through it, every child stay on the processor it started on: a child
+// placed on another processor at fork or exec starts on cold caches, which costs the
+// program that touches more memory more, and the more so the busier the machine is.
+inline void stayOnOneProcessor() {
+  const int processor = sched_getcpu();
+  if (processor < 0) return;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(static_cast<std::size_t>(processor), &one);
+  if (sched_setaffinity(0, sizeof one, &one) != 0) fail("sched_setaffinity");
 }
 
 // How a child is started. Descriptors of the launcher's that the child is not to keep must

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "arithmetic/float_settings.h"
-#include "console/number_reader.h"
-#include "console/number_text.h"
+#include "numbers/number_reader.h"
+#include "numbers/number_text.h"
 
 namespace quentale {
 namespace {

@@ -12,7 +12,6 @@
 //
 //   process_bench QUENTALE ONE_LINE [RUNS]
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/types.h>
@@ -106,18 +105,6 @@ long launcherShareKibibytes(const char* program) {
   Measurement result;
   waitFor(startChild(share), result);
   return result.peakKibibytes;
-}
-
-// The launcher and, through it, every child stay on the processor it started on: a child
-// placed on another processor at fork or exec starts on cold caches, which costs the
-// program that touches more memory more, and the more so the busier the machine is.
-void stayOnOneProcessor() {
-  const int processor = sched_getcpu();
-  if (processor < 0) return;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(static_cast<std::size_t>(processor), &one);
-  if (sched_setaffinity(0, sizeof one, &one) != 0) fail("sched_setaffinity");
 }
 
 struct Series {

@@ -21,4 +21,5 @@ run "$benches/process_bench" "$build/quentale" "$benches/one_line"
 # The readline anchor is there when the library was found.
 run "$benches/terminal_bytes_bench" "$build/quentale" "$benches/readline_anchor"
 run "$benches/pipe_throughput_bench" "$build/quentale"
+run "$benches/schedule_bench" "$build/quentale-schedule" "$build/quentale"
 # Each further benchmark is one more line here.

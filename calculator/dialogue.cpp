@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "calculator/loan_formulas.h"
+#include "loan/loan_formulas.h"
 
 namespace quentale {
 namespace {

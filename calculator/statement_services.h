@@ -1,6 +1,7 @@
 // The boundary between the calculator's own logic and the services that carry it out.
 // The dialogue and the formulas call nothing else: the console statements below, and the
-// Extended arithmetic, power, storeSingle and compareReals.
+// arithmetic services of the loan formulas (Extended arithmetic, power, storeSingle and
+// compareReals).
 #pragma once
 
 #include <initializer_list>
@@ -8,12 +9,9 @@
 #include <span>
 #include <string_view>
 
-#include "arithmetic/compare.h"
-#include "arithmetic/extended.h"
-#include "arithmetic/power.h"
-#include "arithmetic/store_single.h"
 #include "console/console.h"
 #include "console/print.h"
+#include "loan/arithmetic_services.h"
 
 namespace quentale {
 

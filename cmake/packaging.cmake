@@ -1,5 +1,5 @@
-# Installing quentale (the program, its manual page, the README with its picture, the
-# copyright file and the changelog) and packing the installed tree into a Debian package
+# Installing quentale (the calculator and the schedule, their manual pages, the README with
+# its picture, the copyright file and the changelog) and packing the installed tree into a Debian package
 # with CPack; also registers the test that unpacks that package and checks it. Included by
 # the top CMakeLists.txt after include(CTest).
 include(GNUInstallDirs)
@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 # The documents as a Debian package holds them: the manual page and the changelog
 # compressed with gzip -9n, and the copyright file made from LICENSE.
 set(quentale_documents ${PROJECT_BINARY_DIR}/documents)
-foreach(document quentale.1 changelog)
+foreach(document quentale.1 quentale-schedule.1 changelog)
   add_custom_command(
     OUTPUT ${quentale_documents}/${document}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${quentale_documents}
@@ -17,7 +17,9 @@ foreach(document quentale.1 changelog)
     VERBATIM)
 endforeach()
 add_custom_target(quentale_documents ALL
-                  DEPENDS ${quentale_documents}/quentale.1.gz ${quentale_documents}/changelog.gz)
+                  DEPENDS ${quentale_documents}/quentale.1.gz
+                          ${quentale_documents}/quentale-schedule.1.gz
+                          ${quentale_documents}/changelog.gz)
 
 # The changelog's newest entry names the version being packed.
 file(STRINGS ${PROJECT_SOURCE_DIR}/docs/changelog quentale_changelog_top LIMIT_COUNT 1)
@@ -42,14 +44,17 @@ string(REPLACE "\n\n" "\n.\n" QUENTALE_LICENSE_TEXT "${QUENTALE_LICENSE_TEXT}")
 string(REPLACE "\n" "\n " QUENTALE_LICENSE_TEXT "${QUENTALE_LICENSE_TEXT}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/copyright.in ${quentale_documents}/copyright @ONLY)
 
-install(TARGETS quentale RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quentale quentale-schedule RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The compilers' names in .comment are of no use in an installed program; Debian's own
 # packages drop the section when they strip.
 if(CMAKE_OBJCOPY)
-  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quentale\")")
+  foreach(program quentale quentale-schedule)
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\")")
+  endforeach()
 endif()
-install(FILES ${quentale_documents}/quentale.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${quentale_documents}/quentale.1.gz ${quentale_documents}/quentale-schedule.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The README shows docs/screen.svg, so the picture goes beside it under the same name.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${quentale_documents}/copyright
               ${quentale_documents}/changelog.gz
@@ -68,7 +73,11 @@ the share of that payment that repays capital, the share of the capital
 repaid by then and the interest paid so far. Values are single precision,
 evaluated in 80-bit extended precision and shown with 7 significant digits.
 It runs full-screen in a terminal, with a small line editor for the answers,
-and also with its standard streams redirected.")
+and also with its standard streams redirected.
+.
+quentale-schedule writes the whole repayment schedule of a loan, every
+payment with exactly the digits the calculator shows for it, as a table,
+as CSV for a spreadsheet or as JSON.")
 set(CPACK_PACKAGE_CONTACT "quentale developers <quentale@example.org>")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
@@ -134,13 +143,24 @@ if(BUILD_TESTING AND NOT QUENTALE_SANITIZE)
            COMMAND sh ${PROJECT_SOURCE_DIR}/tests/packaging/linking_test.sh $<TARGET_FILE:quentale>
                    ${quentale_linking} ${quentale_fortify} ${CMAKE_READELF} ${CMAKE_OBJDUMP})
   set_tests_properties(program_linking PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 60)
+  add_test(NAME schedule_linking
+           COMMAND sh ${PROJECT_SOURCE_DIR}/tests/packaging/linking_test.sh
+                   $<TARGET_FILE:quentale-schedule> ${quentale_linking} ${quentale_fortify}
+                   ${CMAKE_READELF} ${CMAKE_OBJDUMP})
+  set_tests_properties(schedule_linking PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 60)
 endif()
 
-# The manual page: lint clean in mandoc and groff, 80 columns wide, its example true (a
-# native check: the same page serves every processor).
+# The manual pages: lint clean in mandoc and groff, 80 columns wide, their examples true (a
+# native check: the same pages serve every processor). The schedule's example is its CSV
+# of the example loan.
 if(BUILD_TESTING AND NOT QUENTALE_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
   add_test(NAME manual_page
            COMMAND sh ${PROJECT_SOURCE_DIR}/tests/docs/manual_page_test.sh
                    ${PROJECT_SOURCE_DIR}/docs/quentale.1 $<TARGET_FILE:quentale>)
-  set_tests_properties(manual_page PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 60)
+  add_test(NAME schedule_manual_page
+           COMMAND sh ${PROJECT_SOURCE_DIR}/tests/docs/manual_page_test.sh
+                   ${PROJECT_SOURCE_DIR}/docs/quentale-schedule.1
+                   $<TARGET_FILE:quentale-schedule> --format=csv 220000 8.2 360)
+  set_tests_properties(manual_page schedule_manual_page PROPERTIES LABELS package
+                       SKIP_RETURN_CODE 77 TIMEOUT 60)
 endif()

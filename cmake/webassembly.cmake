@@ -21,10 +21,12 @@ add_link_options(-fexceptions)
 
 find_program(QUENTALE_NODE NAMES node nodejs REQUIRED)
 
-# quentale_webassembly_edition(TARGET): the program TARGET linked as its edition runs.
+# quentale_webassembly_edition(TARGET [WITHOUT_ENVIRONMENT]): the program TARGET linked as
+# its edition runs; WITHOUT_ENVIRONMENT for a program that reads no environment variable
+# (the schedule), which then has no environment to put in place.
 function(quentale_webassembly_edition target)
   if(QUENTALE_EDITION STREQUAL "node")
-    quentale_node_edition(${target})
+    quentale_node_edition(${target} ${ARGN})
   else()
     quentale_page_edition(${target})
   endif()
@@ -32,14 +34,20 @@ endfunction()
 
 # TARGET.js for node: the streams are node's own descriptors (NODERAWFS), with two system
 # calls of tools/wasm/node_streams.js, and the environment is the process's, put in place
-# by tools/wasm/node_environment.js before the program starts. The WebAssembly is inside
-# the script, since node 20 cannot fetch it from a path.
+# by tools/wasm/node_environment.js before the program starts (the emscripten runtime holds
+# an environment only for a program that reads one). The WebAssembly is inside the script,
+# since node 20 cannot fetch it from a path.
 function(quentale_node_edition target)
+  cmake_parse_arguments(PARSE_ARGV 1 edition "WITHOUT_ENVIRONMENT" "" "")
   set(streams ${PROJECT_SOURCE_DIR}/tools/wasm/node_streams.js)
-  set(environment ${PROJECT_SOURCE_DIR}/tools/wasm/node_environment.js)
   target_link_options(${target} PRIVATE -sNODERAWFS=1 -sSINGLE_FILE=1
-                      "SHELL:--js-library ${streams}" "SHELL:--pre-js ${environment}")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${streams} ${environment})
+                      "SHELL:--js-library ${streams}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${streams})
+  if(NOT edition_WITHOUT_ENVIRONMENT)
+    set(environment ${PROJECT_SOURCE_DIR}/tools/wasm/node_environment.js)
+    target_link_options(${target} PRIVATE "SHELL:--pre-js ${environment}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${environment})
+  endif()
 endfunction()
 
 # The page, quentale.html (target quentale_page): the program's script and its WebAssembly

@@ -8,9 +8,6 @@ namespace quentale::console_site {
 
 inline constexpr ErrorLocation kSetColors = codeSite(0x2012);
 inline constexpr ErrorLocation kEndOfInput = codeSite(0x2046);
-// Conversion of an answer: these errors are always taken back by the input statement.
-inline constexpr ErrorLocation kAnswerTypeCheck = codeSite(0x2081);
-inline constexpr ErrorLocation kAnswerOverflow = codeSite(0x2095);
-inline constexpr ErrorLocation kAnswerStore = codeSite(0x20A3);
+// The conversion of an answer has its sites in numbers/code_sites.h.
 
 }  // namespace quentale::console_site

@@ -1,14 +1,12 @@
-// The input statement's flow. It alone takes run-time errors back: an overflow or type
-// mismatch raised while an answer is converted refuses the line instead of ending the
-// program.
+// The input statement's flow: the prompt, the line, and the refusal of a line that cannot
+// be used (readAnswer takes back the errors of its conversion).
 #include "console/input.h"
 
 #include <array>
 #include <vector>
 
-#include "console/number_reader.h"
 #include "errors/message_table.h"
-#include "errors/run_time_error.h"
+#include "numbers/answer.h"
 
 namespace quentale {
 namespace {
@@ -35,20 +33,14 @@ void inputValues(Console& console, std::string_view prompt, bool suppressQuestio
     const std::string_view line = console.readLine();
     if (!stayOnLine) screen.writeChar(ControlCode::CarriageReturn);
 
-    bool accepted = false;
-    std::uint16_t refusal = 0;
-    try {
-      accepted = convertAnswer(line, values);
-    } catch (const RunTimeError& error) {
-      refusal = error.code();
-    }
-    if (accepted) {
+    const AnswerReading reading = readAnswer(line, values);
+    if (reading.accepted) {
       for (std::size_t i = 0; i < targets.size(); ++i) *targets[i] = values[i];
       return;
     }
-    if (refusal != 0) {
+    if (reading.refusalMessage != 0) {
       screen.writeChar(ControlCode::CarriageReturn);
-      screen.writeText(lookupMessage(refusal));
+      screen.writeText(lookupMessage(reading.refusalMessage));
     }
     screen.writeChar(ControlCode::CarriageReturn);
     screen.writeText(redoFromStart);

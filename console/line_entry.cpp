@@ -7,9 +7,13 @@
 
 #include "console/code_sites.h"
 #include "errors/run_time_error.h"
+#include "numbers/answer.h"
 
 namespace quentale {
 namespace {
+
+// What the line holds is what an answer may hold, wherever answers are read.
+static_assert(static_cast<std::size_t>(kMaxLineLength) == kLongestAnswer);
 
 constexpr std::uint8_t kBlank = ' ';
 

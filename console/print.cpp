@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/number_text.h"
+#include "numbers/number_text.h"
 
 namespace quentale {
 namespace {

@@ -1,6 +1,6 @@
 // The run-time error value: a numbered error and the code position it is blamed on.
 // It is raised as a C++ exception and travels up to the one place that reports it;
-// only the input statement takes one back, while it converts an answer.
+// only the reading of an answer (readAnswer) takes one back, while it converts it.
 #pragma once
 
 #include <cstdint>

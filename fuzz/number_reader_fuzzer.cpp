@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "arithmetic/float_settings.h"
-#include "console/number_reader.h"
+#include "numbers/number_reader.h"
 #include "errors/run_time_error.h"
 
 namespace quentale {

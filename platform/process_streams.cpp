@@ -38,9 +38,14 @@ void prepareStandardStreams() {
 }
 
 void reportOutputFailure(const OutputFailure& failure) {
+  reportOutputFailure(failure, "quentale");
+}
+
+void reportOutputFailure(const OutputFailure& failure, std::string_view program) {
   // Should the signal not end the process, the failure is said as when it was ignored.
   if (failure.error() == EPIPE && !sigpipeIgnoredAtStart) raiseWithDefaultAction(SIGPIPE);
-  std::string message = "quentale: write error: ";
+  std::string message(program);
+  message += ": write error: ";
   message += std::strerror(failure.error());
   message += '\n';
   // When standard error fails too there is nowhere left to say it.

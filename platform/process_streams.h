@@ -3,6 +3,8 @@
 // that failed for good ends the process as it ends a filter.
 #pragma once
 
+#include <string_view>
+
 #include "platform/fd_streams.h"
 
 namespace quentale {
@@ -25,5 +27,8 @@ inline constexpr int kWriteErrorStatus = 1;
 // the system's text and a line feed), and the process ends with kWriteErrorStatus when
 // this comes back.
 void reportOutputFailure(const OutputFailure& failure);
+// The same for the program named `program` ("PROGRAM: write error: "). POSIX only: the
+// page's edition is the calculator alone.
+void reportOutputFailure(const OutputFailure& failure, std::string_view program);
 
 }  // namespace quentale

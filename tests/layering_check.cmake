@@ -2,8 +2,9 @@
 # itself or of a layer it is declared to use, and only the platform layer includes system
 # headers (<name.h>); of its files only those of platform/web know the browser (include
 # <emscripten...> or one another). Fails as well on a layer linked but never included, on
-# a header that needs a layer linked only to the sources, and on a file of the layers'
-# folders that no layer lists. The layers, their files and uses come from the top
+# a header that needs a layer linked only to the sources, on a layer reached (by any chain
+# of uses) that the layer is declared never to reach, and on a file of the layers' folders
+# that no layer lists. The layers, their files and uses come from the top
 # CMakeLists.txt.
 #   cmake -DLAYERS_FILE=<build>/quentale_layers.cmake -P tests/layering_check.cmake
 cmake_minimum_required(VERSION 3.20)
@@ -100,9 +101,34 @@ foreach(layer IN LISTS LAYERS)
   endforeach()
 endforeach()
 
+# What each layer reaches by any chain of uses, bottom to top; a layer reached that the
+# layer is declared never to reach is a fault. The reach of every layer that declares such
+# a bound is shown.
+set(bounds "")
+foreach(layer IN LISTS LAYERS)
+  set(reach_${layer} "")
+  foreach(used IN LISTS LAYER_${layer}_EXPOSES LAYER_${layer}_USES)
+    list(APPEND reach_${layer} ${used} ${reach_${used}})
+  endforeach()
+  list(REMOVE_DUPLICATES reach_${layer})
+  foreach(avoided IN LISTS LAYER_${layer}_NEVER_REACHES)
+    if(avoided IN_LIST reach_${layer})
+      list(APPEND faults "layer ${layer} reaches ${avoided}, which it must never reach")
+    endif()
+  endforeach()
+  if(LAYER_${layer}_NEVER_REACHES)
+    list(JOIN reach_${layer} ", " reached)
+    list(JOIN LAYER_${layer}_NEVER_REACHES ", " avoided)
+    list(APPEND bounds "${layer} reaches ${reached}; never ${avoided}")
+  endif()
+endforeach()
+
 if(faults)
   list(JOIN faults "\n  " text)
   message(FATAL_ERROR "The layering is broken:\n  ${text}")
 endif()
 list(JOIN LAYERS " < " order)
 message(STATUS "Layering kept: ${order}")
+foreach(bound IN LISTS bounds)
+  message(STATUS "  ${bound}")
+endforeach()

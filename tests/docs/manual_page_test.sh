@@ -1,11 +1,14 @@
 #!/bin/sh
-# The manual page: mandoc -Tlint and groff -ww find nothing to report, no rendered line is
-# wider than 80 columns (nor 80 bytes in UTF-8) at a width of 80, and the piped example
-# shows what the program writes for those answers.
-#   manual_page_test.sh PAGE QUENTALE      (exit 77: skipped, mandoc or groff is missing)
+# A manual page: mandoc -Tlint and groff -ww find nothing to report, no rendered line is
+# wider than 80 columns (nor 80 bytes in UTF-8) at a width of 80, and its example shows
+# what the program writes: the calculator's piped example for its answers or, with
+# arguments, lines the program writes when started with them.
+#   manual_page_test.sh PAGE PROGRAM [ARGUMENT...]
+#   (exit 77: skipped, mandoc or groff is missing)
 set -u
 page=$1
 program=$2
+shift 2
 failed=0
 
 fail() {
@@ -37,18 +40,22 @@ for renderer in "groff -man -Tascii -rLL=78n -P-cbou" "groff -man -Tutf8 -rLL=78
     END { exit wide }' "$scratch/rendered" >&2 || fail "lines wider than 80 with $renderer"
 done
 
-# The piped example: its answers, and the lines it shows (a line of two leading blanks
-# goes on the line before it), each a line the program writes.
-printf '220000\n8.2\n360\n12\n' | "$program" | tr -d '\r' | sed 's/ *$//' >"$scratch/output"
+# The example: the lines it shows (a line of two leading blanks goes on the line before it),
+# each a line the program writes, for the piped answers or for the arguments.
+if [ $# -eq 0 ]; then
+  printf '220000\n8.2\n360\n12\n' | "$program"
+else
+  "$program" "$@" </dev/null
+fi | tr -d '\r' | sed 's/ *$//' >"$scratch/output"
 awk '/^\.RS 2$/ { getline; if ($0 == ".EX") shown = 1; next }
   shown && /^\.EE$/ { if (line != "") print line; exit }
   shown {
-    gsub(/\\\(aq/, "\047")
+    gsub(/\\\(aq/, "\047"); gsub(/\\-/, "-")
     if (substr($0, 1, 2) == "  " && substr($0, 3, 1) != " ") line = line " " substr($0, 3)
     else { if (started) print line; line = $0 }
     started = 1
   }' "$page" | sed 's/ *$//' >"$scratch/example"
-[ "$(wc -l <"$scratch/example")" -ge 10 ] || fail "the piped example was not found in $page"
+[ "$(wc -l <"$scratch/example")" -ge 4 ] || fail "the example was not found in $page"
 while IFS= read -r line; do
   grep -qxF -- "$line" "$scratch/output" || fail "the program writes no line \"$line\""
 done <"$scratch/example"

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Packs a build into its .deb in a scratch folder, unpacks it there and runs the piped
-# example with the unpacked program: the run must end with the interest line and status 0.
+# example with the unpacked calculator, which must end with the interest line and status 0,
+# and the example's schedule, whose twelfth record must hold the same digits.
 # The package must hold what Debian's tools ask of one (lintian, where it is installed),
 # depend on what the program links, and `make install` must put a stripped program and
 # the documents in place, and `make uninstall` take them away again.
@@ -35,23 +36,29 @@ done
 
 dpkg-deb -x "$deb" "$scratch/root" || fail "dpkg-deb -x failed"
 root=$scratch/root/usr
-[ -x "$root/bin/quentale" ] || fail "usr/bin/quentale is missing"
+for program in quentale quentale-schedule; do
+  [ -x "$root/bin/$program" ] || fail "usr/bin/$program is missing"
+done
 
 # The documents where Debian looks for them; the README's picture beside it, as it links it.
 doc=$root/share/doc/quentale
-for file in share/man/man1/quentale.1.gz share/doc/quentale/README.md \
+for file in share/man/man1/quentale.1.gz share/man/man1/quentale-schedule.1.gz \
+  share/doc/quentale/README.md \
   share/doc/quentale/docs/screen.svg share/doc/quentale/copyright \
   share/doc/quentale/changelog.gz; do
   [ -s "$root/$file" ] || fail "usr/$file is missing"
 done
 # gzip -9n: no name (flag byte 0), no time (four zero bytes) and the slowest compression
 # (extra-flags byte 2) in the header.
-for file in "$root/share/man/man1/quentale.1.gz" "$doc/changelog.gz"; do
+for file in "$root/share/man/man1/quentale.1.gz" "$root/share/man/man1/quentale-schedule.1.gz" \
+  "$doc/changelog.gz"; do
   header=$(od -An -tu1 -N9 "$file" | tr -s ' ' | sed 's/^ //')
   [ "$header" = "31 139 8 0 0 0 0 0 2" ] || fail "$file is not compressed with gzip -9n: $header"
 done
-gzip -dc "$root/share/man/man1/quentale.1.gz" | cmp -s - "$source/docs/quentale.1" ||
-  fail "the packed manual page is not docs/quentale.1"
+for page in quentale.1 quentale-schedule.1; do
+  gzip -dc "$root/share/man/man1/$page.gz" | cmp -s - "$source/docs/$page" ||
+    fail "the packed manual page is not docs/$page"
+done
 # The copyright file holds the holder and every line of the licence.
 grep -q '^Copyright: .*The quentale authors$' "$doc/copyright" || fail "copyright: no holder"
 sed -n '/^Permission/,$p' "$source/LICENSE" | sed 's/^$/./; s/^/ /' >"$scratch/license"
@@ -61,16 +68,17 @@ version=$(dpkg-deb -f "$deb" Version)
 gzip -dc "$doc/changelog.gz" | head -n 1 | grep -q "^quentale ($version) " ||
   fail "the changelog's newest entry is not version $version"
 
-# The package depends on the shared libraries the program links, as dpkg-shlibdeps finds
-# them: none for a program linked statically, whose package then has no Depends. Without
+# The package depends on the shared libraries the programs link, as dpkg-shlibdeps finds
+# them: none for programs linked statically, whose package then has no Depends. Without
 # dpkg-shlibdeps the package depends on a fixed list: it must name the libraries the tool
-# finds for this program, each at least at the version found (an optimised build can need
-# a later one than this build does).
+# finds for these programs, each at least at the version found (an optimised build can
+# need a later one than this build does).
 depends=$(dpkg-deb -f "$deb" Depends)
 if command -v dpkg-shlibdeps >/dev/null 2>&1; then
   mkdir -p "$scratch/shlibdeps/debian"
   : >"$scratch/shlibdeps/debian/control"
-  found=$(cd "$scratch/shlibdeps" && dpkg-shlibdeps -O "$root/bin/quentale" 2>/dev/null |
+  found=$(cd "$scratch/shlibdeps" &&
+    dpkg-shlibdeps -O "$root/bin/quentale" "$root/bin/quentale-schedule" 2>/dev/null |
     sed -n 's/^shlibs:Depends=//p')
   if [ -z "$found" ] && readelf -dW "$root/bin/quentale" | grep -q '(NEEDED)'; then
     fail "dpkg-shlibdeps found no dependencies of a program that needs shared libraries"
@@ -116,6 +124,9 @@ tail -n 1 "$scratch/output" | cmp -s - "$scratch/last" || {
   tail -n 3 "$scratch/output" >&2
   fail "the piped example does not end with the interest line"
 }
+record=$("$root/bin/quentale-schedule" --format=csv 220000 8.2 360 | sed -n 13p)
+[ "$record" = "$(printf '12,9.285445,.8027795,17974.6,152.7511,1492.309,218233.9,1645.06\r')" ] ||
+  fail "the unpacked schedule's twelfth record is \"$record\""
 
 # make install's tree (cmake --install --strip) under a scratch DESTDIR, with its own
 # manifest so that the build folder's record of a real install stays as it is; then the
@@ -126,14 +137,20 @@ DESTDIR=$dest cmake -DCMAKE_INSTALL_PREFIX=/usr/local -DCMAKE_INSTALL_DO_STRIP=1
   { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
 manifest=$build/install_manifest_Unspecified.txt
 installed=$dest/usr/local
-[ -x "$installed/bin/quentale" ] || fail "install: bin/quentale is missing"
-readelf -S "$installed/bin/quentale" | grep -q '\.symtab' && fail "install: bin/quentale is not stripped"
+for program in quentale quentale-schedule; do
+  [ -x "$installed/bin/$program" ] || fail "install: bin/$program is missing"
+  readelf -S "$installed/bin/$program" | grep -q '\.symtab' &&
+    fail "install: bin/$program is not stripped"
+done
 [ -s "$installed/share/doc/quentale/docs/screen.svg" ] || fail "install: the README's picture is missing"
-[ -s "$installed/share/man/man1/quentale.1.gz" ] || fail "install: the manual page is missing"
+for page in quentale.1.gz quentale-schedule.1.gz; do
+  [ -s "$installed/share/man/man1/$page" ] || fail "install: the manual page $page is missing"
+done
 DESTDIR=$dest sh "$source/cmake/uninstall.sh" "$manifest" >"$scratch/uninstall.log" 2>&1 ||
   { cat "$scratch/uninstall.log" >&2; fail "uninstall failed"; }
 left=$(find "$dest" -type f; find "$dest" -depth -type d -name quentale)
 [ -z "$left" ] || fail "uninstall left: $left"
 
-echo "package test: $(basename "$deb") is complete, lints clean and runs the piped example;" \
+echo "package test: $(basename "$deb") is complete, lints clean and runs the piped example" \
+  "and the schedule;" \
   "install and uninstall leave nothing behind"

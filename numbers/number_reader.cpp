@@ -4,7 +4,7 @@
 // rounding. Common numbers are converted by short cuts (whole numbers directly, most others
 // by one product by a power of ten) wherever those give the same Single as the products.
 // Every number ends as an Extended handed to storeSingle, which alone rounds it to a Single.
-#include "console/number_reader.h"
+#include "numbers/number_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +14,7 @@
 #include "arithmetic/rounding.h"
 #include "arithmetic/store_single.h"
 #include "arithmetic/uint128.h"
-#include "console/code_sites.h"
+#include "numbers/code_sites.h"
 #include "errors/run_time_error.h"
 
 namespace quentale {
@@ -251,7 +251,7 @@ enum class DecimalEnd {
 }
 
 [[noreturn]] void typeMismatch() {
-  raiseRunTimeError(error_code::kTypeMismatch, console_site::kAnswerTypeCheck);
+  raiseRunTimeError(error_code::kTypeMismatch, answer_site::kTypeCheck);
 }
 
 // "%" and "&" ask for an integer literal within the range of their integer type. Inline,
@@ -384,7 +384,7 @@ Magnitude multiplyRounded(Magnitude a, Magnitude b) {
 
   // From 2^1024 - 2^970 = (2 - 2^-53) * 2^1023 on, binary64 would round to infinity.
   if (value.exponent > 1023 || (value.exponent == 1023 && value.significand >= 0xFFFFFFFFFFFFFC00u))
-    raiseRunTimeError(error_code::kOverflow, console_site::kAnswerOverflow);
+    raiseRunTimeError(error_code::kOverflow, answer_site::kOverflow);
 
   // The value passes through binary64 on its way to a Single: two roundings, not one. Below
   // the normal binary64 range it is far below the Singles too, and stored as +0 whichever
@@ -509,7 +509,7 @@ enum class ShortCuts { Try, Skip };
   return storeSingle(Extended::fromFields(
                          negative, static_cast<std::uint16_t>(magnitude.exponent + Extended::kBias),
                          magnitude.significand),
-                     console_site::kAnswerStore);
+                     answer_site::kStore);
 }
 
 // The Single of a scanned decimal number: its value as an Extended, stored.
@@ -530,7 +530,7 @@ enum class ShortCuts { Try, Skip };
                                  static_cast<std::uint16_t>(magnitude.exponent + Extended::kBias),
                                  magnitude.significand);
   }
-  return storeSingle(value, console_site::kAnswerStore);
+  return storeSingle(value, answer_site::kStore);
 }
 
 // --- Radix forms --------------------------------------------------------------------------
@@ -581,7 +581,7 @@ struct RadixReading {
   if (suffix == '%' && (tooWide || digits > (negative ? 32768u : 65535u))) typeMismatch();
   if (suffix == '&' && (tooWide || digits > (negative ? 0x80000000u : 0x7FFFFFFFu))) typeMismatch();
   // A wrapped value would be a different number from the one typed: refuse it.
-  if (tooWide) raiseRunTimeError(error_code::kOverflow, console_site::kAnswerOverflow);
+  if (tooWide) raiseRunTimeError(error_code::kOverflow, answer_site::kOverflow);
 
   auto bits = static_cast<std::uint32_t>(digits);
   if (negative) bits = 0u - bits;  // (2^32 - v) mod 2^32
@@ -589,7 +589,7 @@ struct RadixReading {
   const std::int64_t value = (suffix != '&' && bits < 65536u)
                                  ? static_cast<std::int16_t>(static_cast<std::uint16_t>(bits))
                                  : static_cast<std::int32_t>(bits);
-  return {storeSingle(Extended::fromInteger(value), console_site::kAnswerStore), cursor.at()};
+  return {storeSingle(Extended::fromInteger(value), answer_site::kStore), cursor.at()};
 }
 
 // What the scan of one number found: a decimal number still to be converted, or the value

@@ -25,8 +25,8 @@ Single readNumberByProducts(std::string_view line, std::size_t& position);
 // Converts an answer line into `values`, one item for each: items separated by commas,
 // blanks (space, tab, line feed) skipped around them; after the last item only the end of
 // the line may follow. False: the line is refused without a message (bad terminator, too
-// many or too few items). Errors 6 and 13 propagate as RunTimeError (the input statement
-// catches them). After a refusal or an error `values` holds the items read so far, so a
+// many or too few items). Errors 6 and 13 propagate as RunTimeError (readAnswer takes them
+// back). After a refusal or an error `values` holds the items read so far, so a
 // caller assigns its targets only once this has returned true.
 bool convertAnswer(std::string_view line, std::span<Single> values);
 

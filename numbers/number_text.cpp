@@ -1,7 +1,7 @@
 // The text of a Single: the magnitude rounded exactly to 7 significant digits (halves away
 // from zero), then laid out in fixed or exponent notation behind a sign position. Integer
 // arithmetic only; no allocation beyond the short result string.
-#include "console/number_text.h"
+#include "numbers/number_text.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The loan formulas on the worked examples, and what they do with unusual answers.
-#include "calculator/loan_formulas.h"
+#include "loan/loan_formulas.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "arithmetic/float_settings.h"
 #include "arithmetic/store_single.h"
-#include "calculator/code_sites.h"
+#include "loan/code_sites.h"
 #include "errors/run_time_error.h"
 #include "support/float_unit_test.h"
 

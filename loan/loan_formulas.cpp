@@ -1,9 +1,9 @@
 // The formulas, evaluated in Extended with every store rounded by storeSingle. Each
 // operation that can fail names its own code site.
-#include "calculator/loan_formulas.h"
+#include "loan/loan_formulas.h"
 
-#include "calculator/code_sites.h"
-#include "calculator/statement_services.h"
+#include "loan/arithmetic_services.h"
+#include "loan/code_sites.h"
 
 namespace quentale {
 namespace {

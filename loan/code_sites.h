@@ -1,4 +1,4 @@
-// The code positions of the dialogue's operations that can fail, in the order the
+// The code positions of the loan formulas' operations that can fail, in the order the
 // operations stand in the program. A run-time error report names the one that failed.
 #pragma once
 
@@ -42,5 +42,14 @@ inline constexpr ErrorLocation kInterestPayments = codeSite(0x0325);
 inline constexpr ErrorLocation kInterestCapital = codeSite(0x032D);
 inline constexpr ErrorLocation kInterestSubtract = codeSite(0x0331);
 inline constexpr ErrorLocation kInterestStore = codeSite(0x0335);
+// The schedule's payment number, and the amounts of payment J (the schedule's alone)
+inline constexpr ErrorLocation kPaymentNumberStore = codeSite(0x0341);
+inline constexpr ErrorLocation kCapitalPartMultiply = codeSite(0x0349);
+inline constexpr ErrorLocation kCapitalPartStore = codeSite(0x034D);
+inline constexpr ErrorLocation kInterestPartSubtract = codeSite(0x0355);
+inline constexpr ErrorLocation kInterestPartStore = codeSite(0x0359);
+inline constexpr ErrorLocation kCapitalOwedRepaid = codeSite(0x0361);
+inline constexpr ErrorLocation kCapitalOwedSubtract = codeSite(0x0365);
+inline constexpr ErrorLocation kCapitalOwedStore = codeSite(0x0369);
 
 }  // namespace quentale::site

@@ -1,7 +1,7 @@
 // formatSingle: the worked examples and the edge cases as tables of exact texts, and a
 // cross-check of the rounded digits against a slow exact decimal expansion over a wide
 // sample of bit patterns.
-#include "console/number_text.h"
+#include "numbers/number_text.h"
 
 #include <gtest/gtest.h>
 

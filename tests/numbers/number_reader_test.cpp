@@ -1,6 +1,6 @@
 // The number syntax of answers and its exact conversion: accepted values as bits, lines
 // refused without a message, and the Overflow and Type mismatch refusals.
-#include "console/number_reader.h"
+#include "numbers/number_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "arithmetic/float_settings.h"
-#include "console/code_sites.h"
+#include "numbers/code_sites.h"
 #include "support/float_unit_test.h"
 
 namespace quentale {
@@ -68,10 +68,10 @@ Outcome refused() {
 Outcome error(std::uint16_t code, ErrorLocation site) {
   return {Outcome::Kind::Error, {}, code, site};
 }
-const Outcome kTypeMismatch = error(error_code::kTypeMismatch, console_site::kAnswerTypeCheck);
+const Outcome kTypeMismatch = error(error_code::kTypeMismatch, answer_site::kTypeCheck);
 // The two ways to overflow: the decimal scale beyond binary64, or the store into a Single.
-const Outcome kTooLarge = error(error_code::kOverflow, console_site::kAnswerOverflow);
-const Outcome kStoreOverflow = error(error_code::kOverflow, console_site::kAnswerStore);
+const Outcome kTooLarge = error(error_code::kOverflow, answer_site::kOverflow);
+const Outcome kStoreOverflow = error(error_code::kOverflow, answer_site::kStore);
 
 constexpr std::uint32_t kLargestSingle = 0x7F7FFFFF;
 constexpr std::uint32_t kSmallestSubnormal = 0x00000001;
