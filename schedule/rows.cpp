@@ -1,5 +1,5 @@
-// The rows, formula by formula: for each J, (3), (6), (4), (7) and (5) as the dialogue
-// evaluates them, then the payment's amounts (8), (9) and (10).
+// The rows, formula by formula: for each J, the dialogue's formulas for payment J in the
+// order the dialogue evaluates them, then the payment's three amounts.
 #include "schedule/rows.h"
 
 #include "arithmetic/float_settings.h"

@@ -37,7 +37,7 @@ TEST_F(ScheduleRows, TheWorkedExamplesGiveTheirStoredBits) {
     const char* name;
     float capital, rate, count;
     std::uint32_t j, payment;
-    // (6), (7), (5) as the dialogue shows them; (8), (9), (10).
+    // the three facts as the dialogue shows them; the payment's three amounts.
     std::uint32_t capitalPercent, repaidPercent, interestPaid, capitalPart, interestPart,
         capitalOwed;
   };
@@ -104,14 +104,16 @@ TEST_F(ScheduleRows, TheFirstFaultEndsTheRowsBeforeItsOwn) {
     std::uint32_t faultAt;  // 0: the monthly payment, and no payment handed on
   };
   const Case cases[] = {
-      {"rate 0: (2) divides 0 by 0", 220000, 0, 360, 6, 0},
-      {"rate -1200: (2) raises a zero base to a negative power", 220000, -1200, 360, 5, 0},
+      {"rate 0: the monthly payment divides 0 by 0", 220000, 0, 360, 6, 0},
+      {"rate -1200: the monthly payment raises a zero base to a negative power", 220000, -1200, 360,
+       5, 0},
       {"a payment too large for a Single", 3e38f, 1200, 1, 6, 0},
-      {"(1 + r)^n beyond the range: (4) faults for the first payment", 220000, 1200, 40000, 6, 1},
-      {"(1 + r)^J infinite as well from J = 16384: infinity / infinity in (4)", 10, 1200, 20000,
-       6, 16384},
-      {"(1 + r)^(J - n - 1) infinite, the payment 0: 0 x infinity in (8)", 220000, -600, 20000, 6,
-       1},
+      {"(1 + r)^n beyond the range: the repaid share faults for the first payment", 220000, 1200,
+       40000, 6, 1},
+      {"(1 + r)^J infinite as well from J = 16384: infinity / infinity in the repaid share", 10,
+       1200, 20000, 6, 16384},
+      {"(1 + r)^(J - n - 1) infinite, the payment 0: 0 x infinity in the capital part", 220000,
+       -600, 20000, 6, 1},
   };
   for (const Case& c : cases) {
     RecordingSink sink;
