@@ -15,10 +15,10 @@
 namespace quentale {
 
 const std::string_view kScheduleUsage =
-    "Usage: quentale-schedule [--format=table|csv|json] CAPITAL RATE PAYMENTS\n";
+    "Usage: quentale-schedule [--format=table|csv|json|svg] CAPITAL RATE PAYMENTS\n";
 
 const std::string_view kScheduleHelp =
-    "Usage: quentale-schedule [--format=table|csv|json] CAPITAL RATE PAYMENTS\n"
+    "Usage: quentale-schedule [--format=table|csv|json|svg] CAPITAL RATE PAYMENTS\n"
     "\n"
     "The whole repayment schedule of a loan, with the digits the quentale dialogue\n"
     "shows: for every payment J from 1 to PAYMENTS, the part of payment J that is\n"
@@ -31,11 +31,15 @@ const std::string_view kScheduleHelp =
     "  --format=table  columns for a terminal or a pager (the default)\n"
     "  --format=csv    comma-separated values, for a spreadsheet\n"
     "  --format=json   one JSON document\n"
+    "  --format=svg    a chart, one SVG document: the capital part and the interest\n"
+    "                  part of each payment as stacked bars (of several payments\n"
+    "                  summed beyond 1200 payments), and the capital still owed\n"
     "  -h, --help      print this text and exit\n"
     "      --version   print the version and exit\n"
     "\n"
     "    quentale-schedule 220000 8.2 360\n"
     "    quentale-schedule --format=csv 100000 6 120 > loan.csv\n"
+    "    quentale-schedule --format=svg 220000 8.2 360 > loan.svg\n"
     "\n"
     "The exit status is 0 after the whole schedule, 1 when a formula faults or the\n"
     "output cannot be written, and 2 when an argument is refused. The columns and\n"
@@ -113,11 +117,14 @@ std::string readOption(std::string_view option, ScheduleRequest& request) {
       request.format = ScheduleFormat::Csv;
     } else if (format == "json") {
       request.format = ScheduleFormat::Json;
+    } else if (format == "svg") {
+      request.format = ScheduleFormat::Svg;
     } else {
-      return "unknown format " + quoted(format) + " (table, csv or json)";
+      return "unknown format " + quoted(format) + " (table, csv, json or svg)";
     }
   } else if (option == "--format") {
-    return "--format needs its format: --format=table, --format=csv or --format=json";
+    return "--format needs its format: --format=table, --format=csv, --format=json or "
+           "--format=svg";
   } else {
     return "unknown option " + quoted(option);
   }
@@ -146,6 +153,7 @@ ScheduleRequest readArguments(std::span<const char* const> arguments) {
   std::array<Single*, 3> targets = {&request.answers.capital, &request.answers.rate,
                                     &request.answers.paymentCount};
   for (std::size_t i = 0; i < numbers.size() && i < targets.size(); ++i) {
+    request.typed[i] = numbers[i];
     std::string refusal = readNumberArgument(kNumberNames[i], numbers[i], *targets[i]);
     if (!refusal.empty()) return refused(std::move(refusal));
   }

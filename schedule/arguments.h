@@ -16,6 +16,8 @@ struct ScheduleRequest {
   Kind kind = Kind::Schedule;
   ScheduleFormat format = ScheduleFormat::Table;
   LoanAnswers answers;
+  // The three number arguments as typed (they point into `arguments`).
+  TypedAnswers typed;
   // When refused: why, in one line that names the argument (no line end).
   std::string refusal;
 };

@@ -15,7 +15,7 @@ class CsvWriter final : public ScheduleWriter {
  public:
   explicit CsvWriter(ByteOutput& output) : output_(output) {}
 
-  void start(const LoanAnswers&) override {
+  void start(const LoanAnswers&, const TypedAnswers&) override {
     line_.clear();
     for (const Column& column : kColumns) {
       line_ += column.name;

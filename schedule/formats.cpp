@@ -9,6 +9,8 @@ std::unique_ptr<ScheduleWriter> makeScheduleWriter(ScheduleFormat format, ByteOu
       return makeCsvWriter(output);
     case ScheduleFormat::Json:
       return makeJsonWriter(output);
+    case ScheduleFormat::Svg:
+      return makeSvgWriter(output);
     case ScheduleFormat::Table:
       break;
   }

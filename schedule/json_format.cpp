@@ -27,7 +27,7 @@ class JsonWriter final : public ScheduleWriter {
   explicit JsonWriter(ByteOutput& output) : output_(output) {}
 
   // The payment count is whole, as J is, and written in its digits.
-  void start(const LoanAnswers& answers) override {
+  void start(const LoanAnswers& answers, const TypedAnswers&) override {
     line_ = "{\"capital\": ";
     appendJsonNumber(line_, answers.capital);
     line_ += ", \"rate\": ";

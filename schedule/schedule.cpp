@@ -48,7 +48,7 @@ std::string faultText(const ScheduleFault& fault) {
 
 ScheduleEnd writeSchedule(const ScheduleRequest& request, ByteOutput& output) {
   const std::unique_ptr<ScheduleWriter> writer = makeScheduleWriter(request.format, output);
-  writer->start(request.answers);
+  writer->start(request.answers, request.typed);
   const std::optional<ScheduleFault> fault = computeSchedule(request.answers, *writer);
   writer->finish(fault ? lookupMessage(fault->code) : std::string_view());
   output.flush();

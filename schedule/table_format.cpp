@@ -13,7 +13,7 @@ class TableWriter final : public ScheduleWriter {
  public:
   explicit TableWriter(ByteOutput& output) : output_(output) {}
 
-  void start(const LoanAnswers&) override {}
+  void start(const LoanAnswers&, const TypedAnswers&) override {}
 
   void payment(Single monthlyPayment) override {
     line_ = "Each monthly payment will be";

@@ -45,6 +45,7 @@ TEST_F(ScheduleArguments, NumbersAreStoredAsTheDialogueStoresThem) {
       // The last format given counts; blanks anywhere in a decimal number are no matter.
       {{"--format=csv", "--format=table", "  7 ", "1\t2", "3"}, ScheduleFormat::Table, 7, 12, 3},
       {{std::string(254, ' ') + "5", "1", "1"}, ScheduleFormat::Table, 5, 1, 1},
+      {{"--format=svg", "220000", "8.2", "360"}, ScheduleFormat::Svg, 220000, 8.2f, 360},
   };
   for (const Case& c : cases) {
     const ScheduleRequest request = read(c.words);
@@ -79,9 +80,10 @@ TEST_F(ScheduleArguments, EachRefusalNamesItsArgumentAndWhy) {
        "extra argument '--format=csv' (options come before the numbers)"},
       {{"--frobnicate", "1", "2", "3"}, "unknown option '--frobnicate'"},
       {{"-e5", "1", "2"}, "unknown option '-e5'"},
-      {{"--format=xml", "1", "2", "3"}, "unknown format 'xml' (table, csv or json)"},
+      {{"--format=xml", "1", "2", "3"}, "unknown format 'xml' (table, csv, json or svg)"},
       {{"--format", "csv", "1", "2", "3"},
-       "--format needs its format: --format=table, --format=csv or --format=json"},
+       "--format needs its format: --format=table, --format=csv, --format=json or "
+       "--format=svg"},
       // The dialogue's refusals: without a message, "Overflow", "Type mismatch".
       {{"abc", "8.2", "360"}, "CAPITAL 'abc': not a number"},
       {{"1,000", "8.2", "360"}, "CAPITAL '1,000': not a number"},

@@ -339,11 +339,11 @@ TEST_F(ScheduleFormats, RefusalsHelpAndVersion) {
   EXPECT_EQ(refused.output, "") << "a refusal writes nothing on the output";
   EXPECT_EQ(refused.errors,
             "quentale-schedule: CAPITAL 'abc': not a number\n"
-            "Usage: quentale-schedule [--format=table|csv|json] CAPITAL RATE PAYMENTS\n");
+            "Usage: quentale-schedule [--format=table|csv|json|svg] CAPITAL RATE PAYMENTS\n");
   const Outcome help = run({"--help"});
   EXPECT_EQ(help.status, kScheduleDone);
   EXPECT_TRUE(help.output.starts_with(
-      "Usage: quentale-schedule [--format=table|csv|json] CAPITAL RATE PAYMENTS\n\n"));
+      "Usage: quentale-schedule [--format=table|csv|json|svg] CAPITAL RATE PAYMENTS\n\n"));
   EXPECT_NE(help.output.find("quentale-schedule(1)"), std::string::npos);
   EXPECT_EQ(help.errors, "");
   EXPECT_EQ(run({"--version"}).output, "quentale-schedule " QUENTALE_VERSION "\n");

@@ -16,7 +16,7 @@ namespace {
 using namespace test_support;
 
 const std::string kUsage =
-    "Usage: quentale-schedule [--format=table|csv|json] CAPITAL RATE PAYMENTS\n";
+    "Usage: quentale-schedule [--format=table|csv|json|svg] CAPITAL RATE PAYMENTS\n";
 const std::string kLabels =
     "       J     capital %      repaid % interest paid  capital part interest part"
     "  capital owed\n";
@@ -43,7 +43,7 @@ const ProgramRun kProgramRuns[] = {
     {"ARefusalWritesOnlyOnStandardError", {"--format=csv", "abc", "8.2", "360"}, {},
      kReadToTheEnd, "exit status 2", "", true,
      "quentale-schedule: CAPITAL 'abc': not a number\n"
-     "Usage: quentale-schedule [--format=table|csv|json] CAPITAL RATE PAYMENTS\n"},
+     "Usage: quentale-schedule [--format=table|csv|json|svg] CAPITAL RATE PAYMENTS\n"},
     {"AFaultAfterTheOutput", {"220000", "0", "360"}, {}, kReadToTheEnd, "exit status 1",
      kLabels.c_str(), true, "quentale-schedule: Overflow in the monthly payment\n"},
     {"AFaultWithStandardErrorClosed", {"220000", "0", "360"}, {.errorsClosed = true},
@@ -128,7 +128,7 @@ long peakKibibytes(const std::vector<std::string>& arguments) {
 // format (the bench measures the longest schedule, 16777216 rows).
 TEST(ScheduleProgramRows, ALongRunTakesNoMoreMemoryThanAShortOne) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' runtimes hold memory of their own";
-  for (const char* format : {"--format=csv", "--format=json", "--format=table"}) {
+  for (const char* format : {"--format=csv", "--format=json", "--format=table", "--format=svg"}) {
     const long shortRun = peakKibibytes({format, "220000", "8.2", "12"});
     const long longRun = peakKibibytes({format, "220000", "8.2", "500000"});
     EXPECT_GT(shortRun, 0) << format;
