@@ -1,12 +1,14 @@
 // The schedule's cost: rows per second in each format (a million rows), the longest schedule
 // there is (16777216 rows of CSV) with its peak memory beside a 12-row run's, and the CPU
 // time of the example's 360-row schedule beside that of the 360 piped runs of the calculator
-// that give the same digits one payment at a time. Every run writes to /dev/null and is
-// measured by wait4; the launcher is linked statically and holds little, so that its share
+// that give the same digits one payment at a time; and the longest chart (SVG) beside the
+// longest CSV, its time and its size. Every run writes to /dev/null (the chart, to a file
+// whose size is read) and is measured by wait4; the launcher is linked statically and holds little, so that its share
 // of a child's peak (see process_bench.cpp) stays small. Figures beside goals, never a test.
 //
 //   schedule_bench QUENTALE-SCHEDULE QUENTALE [RUNS]
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,16 +29,19 @@ constexpr long kLongestSchedule = 16'777'216;
 constexpr double kRowsGoal = 100'000;      // rows per second of CPU time, at least
 constexpr double kExampleGoal = 0.1;       // the schedule's CPU time over the 360 runs', at most
 constexpr long kPeakGoalKibibytes = 1024;  // the longest schedule's peak over a short one's
+constexpr double kChartTimeGoal = 1.1;     // the longest chart's CPU time over the CSV's, at most
+constexpr long kChartSizeGoal = 1'000'000;  // bytes of the longest chart, at most
 
 struct Run {
   ChildEnd end;
   double wallSeconds = 0;
 };
 
-// The program with its arguments, standard output on /dev/null and standard input on a pipe
-// that holds `input` (or /dev/null when it is empty).
-Run run(const std::vector<const char*>& arguments, const std::string& input = "") {
-  const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+// The program with its arguments, standard output on /dev/null (or on `outputPath`) and
+// standard input on a pipe that holds `input` (or /dev/null when it is empty).
+Run run(const std::vector<const char*>& arguments, const std::string& input = "",
+        const char* outputPath = "/dev/null") {
+  const int sink = open(outputPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (sink < 0) fail("open /dev/null");
   int source[2] = {-1, -1};
   if (!input.empty()) {
@@ -65,9 +70,10 @@ Run run(const std::vector<const char*>& arguments, const std::string& input = ""
   return result;
 }
 
-Run schedule(const char* program, const char* format, long payments) {
+Run schedule(const char* program, const char* format, long payments,
+             const char* outputPath = "/dev/null") {
   const std::string count = std::to_string(payments);
-  return run({program, format, "220000", ".0001", count.c_str()});
+  return run({program, format, "220000", ".0001", count.c_str()}, "", outputPath);
 }
 
 void printJudged(const char* what, const std::string& figure, const std::string& goal, bool met) {
@@ -98,7 +104,8 @@ void rowsPerSecond(const char* program) {
   }
 }
 
-void longestSchedule(const char* program) {
+// Returns the longest CSV's CPU time, for the chart beside it.
+double longestSchedule(const char* program) {
   const Run shortRun = schedule(program, "--format=csv", 12);
   const Run longest = schedule(program, "--format=csv", kLongestSchedule);
   const double rate = static_cast<double>(kLongestSchedule) / longest.end.cpuSeconds;
@@ -116,6 +123,31 @@ void longestSchedule(const char* program) {
               formatted("%.0f KiB", static_cast<double>(longest.end.peakKibibytes)),
               formatted("<= +%.0f KiB", static_cast<double>(kPeakGoalKibibytes)),
               growth <= kPeakGoalKibibytes);
+  return longest.end.cpuSeconds;
+}
+
+// The chart of the same schedule: one pass over the same rows, its bars of 13992 payments
+// summed, beside the CSV's text for every row.
+void longestChart(const char* program, double csvSeconds) {
+  char path[] = "/tmp/schedule_bench_chart_XXXXXX";
+  const int file = mkstemp(path);
+  if (file < 0) fail("mkstemp");
+  close(file);
+  const Run chart = schedule(program, "--format=svg", kLongestSchedule, path);
+  struct stat status {};
+  if (stat(path, &status) != 0) fail("stat");
+  unlink(path);
+  const double ratio = chart.end.cpuSeconds / csvSeconds;
+  std::printf(
+      "\nThe longest chart: %ld payments as SVG (1200 bars) to a file, in %.1f s of CPU\n"
+      "time (%.1f s of wall time), beside the same schedule's CSV\n",
+      kLongestSchedule, chart.end.cpuSeconds, chart.wallSeconds);
+  std::printf("%-44s %16s  %-14s %s\n", "", "figure", "goal", "met");
+  printJudged("CPU time over the CSV's", formatted("%.3fx", ratio),
+              formatted("<= %.1fx", kChartTimeGoal), ratio <= kChartTimeGoal);
+  printJudged("size", formatted("%.0f bytes", static_cast<double>(status.st_size)),
+              formatted("<= %.0f", static_cast<double>(kChartSizeGoal)),
+              status.st_size <= kChartSizeGoal);
 }
 
 void exampleBesideCalculator(const char* program, const char* calculator, int runs) {
@@ -170,6 +202,6 @@ int main(int argc, char** argv) {
   stayOnOneProcessor();
   exampleBesideCalculator(program, calculator, runs);
   rowsPerSecond(program);
-  longestSchedule(program);
+  longestChart(program, longestSchedule(program));
   return 0;
 }

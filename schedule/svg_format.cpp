@@ -23,7 +23,8 @@ constexpr std::string_view kHead =
 constexpr std::string_view kStyle =
     "<style>.c{fill:#2b6cb0}.i{fill:#e8912d}.o{fill:none;stroke:#1a1a1a;stroke-width:2}"
     ".grid{fill:none;stroke:#d0d0d0}.axis{fill:none;stroke:#1a1a1a}"
-    ".fault{fill:#b00020;font-size:14px}</style>\n"
+    ".fault{fill:#b00020;font-size:14px;stroke:#ffffff;stroke-width:4px;paint-order:stroke}"
+    "</style>\n"
     "<rect width=\"800\" height=\"450\" fill=\"#ffffff\"/>\n";
 
 class SvgWriter final : public ScheduleWriter {
@@ -132,9 +133,15 @@ void SvgWriter::writeHead() {
   if (paymentText_.empty()) {
     line_ += "No chart: the monthly payment could not be computed.";
   } else {
-    line_ += perBar_ == 1 ? "One bar for each payment, from the first on the left"
-                          : "One bar for each group of payments, in years from the left, the "
-                            "parts of the group's payments summed";
+    if (perBar_ == 1) {
+      line_ += "One bar for each payment, from the first on the left";
+    } else {
+      line_ += "One bar for each ";
+      appendWhole(line_, perBar_);
+      line_ += " payments (";
+      appendWhole(line_, perBar_ / 12);
+      line_ += " years), from the first on the left, their parts summed";
+    }
     line_ +=
         ": the capital part from zero, the interest part stacked on it (a part below zero "
         "is drawn below the zero line), read on the left-hand scale. A line for the capital "
