@@ -141,13 +141,25 @@ void appendAxes(std::string& out, const Scale& amounts, const Scale& owed, std::
   appendScale(out, owed, kPlotRight, false);
   appendPaymentScale(out, count, perBar);
   // The frame, and the zero line where the amounts go below zero.
-  out += "<path class=\"axis\" d=\"M88 70V370H712V70";
+  std::string frame = "M";
+  appendCoordinate(frame, kPlotLeft);
+  frame += ' ';
+  appendCoordinate(frame, kPlotTop);
+  frame += 'V';
+  appendCoordinate(frame, kPlotBottom);
+  frame += 'H';
+  appendCoordinate(frame, kPlotRight);
+  frame += 'V';
+  appendCoordinate(frame, kPlotTop);
   if (amounts.low < 0) {
-    out += "M88 ";
-    appendCoordinate(out, heightOf(amounts, 0));
-    out += "H712";
+    frame += 'M';
+    appendCoordinate(frame, kPlotLeft);
+    frame += ' ';
+    appendCoordinate(frame, heightOf(amounts, 0));
+    frame += 'H';
+    appendCoordinate(frame, kPlotRight);
   }
-  out += "\"/>\n";
+  out += "<path class=\"axis\" d=\"" + frame + "\"/>\n";
   std::string perBarText;
   appendWhole(perBarText, perBar);
   appendText(out, kPlotLeft, kPlotTop - 8, {},
