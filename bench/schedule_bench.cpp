@@ -96,7 +96,7 @@ void rowsPerSecond(const char* program) {
       "time (user + system)\n",
       kMillionRows);
   std::printf("%-44s %16s  %-14s %s\n", "", "rows/s", "goal", "met");
-  for (const char* format : {"--format=table", "--format=csv", "--format=json"}) {
+  for (const char* format : {"--format=table", "--format=csv", "--format=json", "--format=svg"}) {
     const Run result = schedule(program, format, kMillionRows);
     const double rate = static_cast<double>(kMillionRows) / result.end.cpuSeconds;
     printJudged(format, formatted("%.0f", rate), formatted(">= %.0f", kRowsGoal),
