@@ -3,8 +3,9 @@
 // time of the example's 360-row schedule beside that of the 360 piped runs of the calculator
 // that give the same digits one payment at a time; and the longest chart (SVG) beside the
 // longest CSV, its time and its size. Every run writes to /dev/null (the chart, to a file
-// whose size is read) and is measured by wait4; the launcher is linked statically and holds little, so that its share
-// of a child's peak (see process_bench.cpp) stays small. Figures beside goals, never a test.
+// whose size is read) and is measured by wait4; the launcher is linked statically and holds little,
+// so that its share of a child's peak (see process_bench.cpp) stays small. Figures beside goals,
+// never a test.
 //
 //   schedule_bench QUENTALE-SCHEDULE QUENTALE [RUNS]
 #include <fcntl.h>
@@ -26,10 +27,10 @@ constexpr int kDefaultRuns = 21;
 constexpr int kCalculatorSets = 3;  // the 360 runs, this many times; the median set
 constexpr long kMillionRows = 1'000'000;
 constexpr long kLongestSchedule = 16'777'216;
-constexpr double kRowsGoal = 100'000;      // rows per second of CPU time, at least
-constexpr double kExampleGoal = 0.1;       // the schedule's CPU time over the 360 runs', at most
-constexpr long kPeakGoalKibibytes = 1024;  // the longest schedule's peak over a short one's
-constexpr double kChartTimeGoal = 1.1;     // the longest chart's CPU time over the CSV's, at most
+constexpr double kRowsGoal = 100'000;       // rows per second of CPU time, at least
+constexpr double kExampleGoal = 0.1;        // the schedule's CPU time over the 360 runs', at most
+constexpr long kPeakGoalKibibytes = 1024;   // the longest schedule's peak over a short one's
+constexpr double kChartTimeGoal = 1.1;      // the longest chart's CPU time over the CSV's, at most
 constexpr long kChartSizeGoal = 1'000'000;  // bytes of the longest chart, at most
 
 struct Run {

@@ -163,8 +163,7 @@ void appendAxes(std::string& out, const Scale& amounts, const Scale& owed, std::
   std::string perBarText;
   appendWhole(perBarText, perBar);
   appendText(out, kPlotLeft, kPlotTop - 8, {},
-             perBar == 1 ? "Parts of the payment"
-                         : "Parts of " + perBarText + " payments, summed");
+             perBar == 1 ? "Parts of the payment" : "Parts of " + perBarText + " payments, summed");
   appendText(out, kPlotRight, kPlotTop - 8, "text-anchor=\"end\"", "Capital owed");
   appendText(out, 400, kPlotBottom + 36, "text-anchor=\"middle\"",
              perBar == 1 ? "Payment number" : "Year");

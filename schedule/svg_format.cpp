@@ -89,11 +89,11 @@ class SvgWriter final : public ScheduleWriter {
   void writeHead();
   void writeBar();
   void appendBarTitle();
-  void appendPart(double& top, double& bottom, double amount, std::string_view partClass,
-                  double x, double width);
+  void appendPart(double& top, double& bottom, double amount, std::string_view partClass, double x,
+                  double width);
 
   ByteOutput& output_;
-  std::string line_;  // kept from bar to bar, so that a bar allocates nothing
+  std::string line_;                  // kept from bar to bar, so that a bar allocates nothing
   std::array<std::string, 3> typed_;  // escaped
   std::string paymentText_;           // empty until the monthly payment is known
   std::uint32_t count_ = 0;
@@ -150,8 +150,7 @@ void SvgWriter::writeHead() {
   }
   line_ += "</desc>\n";
   line_ += kStyle;
-  appendText(line_, 400, 22, "text-anchor=\"middle\" font-size=\"16\" font-weight=\"bold\"",
-             loan);
+  appendText(line_, 400, 22, "text-anchor=\"middle\" font-size=\"16\" font-weight=\"bold\"", loan);
   if (!paymentText_.empty())
     appendText(line_, 400, 42, "text-anchor=\"middle\" font-size=\"14\"", paymentText_);
   output_.write(line_);
@@ -222,8 +221,8 @@ void SvgWriter::appendBarTitle() {
 
 // A part stacked on the bar: upwards from the top of the parts above zero, or downwards from
 // the bottom of those below. A part too thin to show is left out.
-void SvgWriter::appendPart(double& top, double& bottom, double amount,
-                           std::string_view partClass, double x, double width) {
+void SvgWriter::appendPart(double& top, double& bottom, double amount, std::string_view partClass,
+                           double x, double width) {
   double from = 0;
   double to = 0;
   if (amount >= 0) {

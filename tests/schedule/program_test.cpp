@@ -128,7 +128,8 @@ long peakKibibytes(const std::vector<std::string>& arguments) {
 // format (the bench measures the longest schedule, 16777216 rows).
 TEST(ScheduleProgramRows, ALongRunTakesNoMoreMemoryThanAShortOne) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' runtimes hold memory of their own";
-  for (const char* format : {"--format=csv", "--format=json", "--format=table", "--format=svg"}) {
+  for (const char* format :
+       {"--format=csv", "--format=json", "--format=table", "--format=svg"}) {
     const long shortRun = peakKibibytes({format, "220000", "8.2", "12"});
     const long longRun = peakKibibytes({format, "220000", "8.2", "500000"});
     EXPECT_GT(shortRun, 0) << format;

@@ -180,10 +180,10 @@ TEST_F(SvgChart, TheExampleLoanIsAWellFormedSelfContainedChartOf360Bars) {
   EXPECT_EQ(elements[2].name, "desc");
   std::vector<std::string> texts;
   for (const Element* text : named(elements, "text")) texts.push_back(text->text);
-  for (const char* wanted : {"Capital 220000, interest rate 8.2 %, 360 monthly payments",
-                             "Each monthly payment will be 1645.06", "Payment number",
-                             "Parts of the payment", "Capital owed", "capital part",
-                             "interest part", "capital owed"})
+  for (const char* wanted :
+       {"Capital 220000, interest rate 8.2 %, 360 monthly payments",
+        "Each monthly payment will be 1645.06", "Payment number", "Parts of the payment",
+        "Capital owed", "capital part", "interest part", "capital owed"})
     EXPECT_NE(std::find(texts.begin(), texts.end(), wanted), texts.end()) << wanted;
 
   // One bar for each payment, each titled with its amounts, the first and the last as the
@@ -274,8 +274,8 @@ TEST_F(SvgChart, BeyondTwelveHundredPaymentsABarStandsForWholeYears) {
   struct Case {
     std::uint32_t payments, perBar;
   };
-  const Case cases[] = {{1, 1},          {1200, 1},       {1201, 12},       {14400, 12},
-                        {14401, 24},     {28801, 36},     {16777216, 13992}};
+  const Case cases[] = {{1, 1},      {1200, 1},   {1201, 12},       {14400, 12},
+                        {14401, 24}, {28801, 36}, {16777216, 13992}};
   for (const Case& c : cases) {
     EXPECT_EQ(paymentsPerBar(c.payments), c.perBar) << c.payments;
     EXPECT_LE((c.payments + c.perBar - 1) / c.perBar, kMostBars) << c.payments;
@@ -372,11 +372,8 @@ TEST_F(SvgChart, RoundScales) {
     Scale scale;
   };
   const Case cases[] = {
-      {0, 1645.06, {0, 2000, 500}},
-      {-3.2, 0, {-4, 0, 1}},
-      {0, 0, {0, 1, 0.2}},  // a capital of 0
-      {-90, 110, {-100, 150, 50}},
-      {0, 1e6, {0, 1e6, 2e5}},
+      {0, 1645.06, {0, 2000, 500}}, {-3.2, 0, {-4, 0, 1}},   {0, 0, {0, 1, 0.2}},  // a capital of 0
+      {-90, 110, {-100, 150, 50}},  {0, 1e6, {0, 1e6, 2e5}},
   };
   for (const Case& c : cases) {
     const Scale scale = roundScale(c.low, c.high);
