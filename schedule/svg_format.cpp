@@ -72,7 +72,8 @@ class SvgWriter final : public ScheduleWriter {
     if (inGroup_ > 0) writeBar();
     line_.clear();
     if (!faultMessage.empty()) {
-      std::string text(faultMessage);
+      std::string text;
+      appendEscaped(text, faultMessage);
       if (paymentText_.empty()) {
         text += " in the monthly payment";
       } else {
