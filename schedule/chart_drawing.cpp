@@ -31,13 +31,20 @@ void appendEscaped(std::string& out, std::string_view text) {
   }
 }
 
+// In whole hundredths, with integer digits alone: every library has those (not every one has
+// the floating-point to_chars), and a coordinate is far inside a long long's range.
 void appendCoordinate(std::string& out, double value) {
-  if (std::fabs(value) < 0.005) value = 0;  // no "-0"
-  char digits[32];
-  char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2).ptr;
-  while (end[-1] == '0') --end;
-  if (end[-1] == '.') --end;
-  out.append(digits, end);
+  const long long hundredths = std::llround(value * 100);
+  if (hundredths < 0) out += '-';
+  const unsigned long long magnitude =
+      static_cast<unsigned long long>(hundredths < 0 ? -hundredths : hundredths);
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, magnitude / 100).ptr);
+  const unsigned long long fraction = magnitude % 100;
+  if (fraction == 0) return;
+  out += '.';
+  out += static_cast<char>('0' + fraction / 10);
+  if (fraction % 10 != 0) out += static_cast<char>('0' + fraction % 10);
 }
 
 void appendText(std::string& out, double x, double y, std::string_view attributes,

@@ -366,6 +366,20 @@ TEST_F(SvgChart, AnswersAsTypedAreEscaped) {
   }
 }
 
+TEST_F(SvgChart, CoordinatesInHundredthsWithoutTrailingZeros) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {{0, "0"},       {-0.001, "0"},       {370, "370"},        {12.5, "12.5"},
+                        {0.07, "0.07"}, {-3.14159, "-3.14"}, {711.468, "711.47"}, {-0.996, "-1"}};
+  for (const Case& c : cases) {
+    std::string out;
+    appendCoordinate(out, c.value);
+    EXPECT_EQ(out, c.text) << c.value;
+  }
+}
+
 TEST_F(SvgChart, RoundScales) {
   struct Case {
     double low, high;
