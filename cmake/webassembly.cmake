@@ -102,8 +102,9 @@ endfunction()
 # is built with asyncify, which instruments every function that may reach a wait, and every
 # call through a pointer, as the schedule's formats are called; and the page compiles that
 # module before its first question. Apart, the schedule runs uninstrumented, and the page
-# compiles it only once the first question is asked (page_schedule.js). It has no main: the
-# page calls its entry points, and one instance serves every schedule.
+# compiles it only once the first question is asked, in a worker of its own where it runs
+# (page_schedule.js). It has no main: the page calls its entry points, and one instance
+# serves every schedule.
 function(quentale_schedule_module target)
   set(entries _quentale_schedule_payments _quentale_schedule_run _quentale_schedule_output
               _quentale_schedule_output_size _quentale_schedule_errors
@@ -111,5 +112,5 @@ function(quentale_schedule_module target)
   list(JOIN entries "," entries)
   target_link_options(${target} PRIVATE --no-entry -sMODULARIZE=1 -sEXPORT_NAME=createSchedule
                       -sEXPORTED_FUNCTIONS=${entries} -sALLOW_MEMORY_GROWTH=1
-                      -sENVIRONMENT=web -sFILESYSTEM=0)
+                      -sENVIRONMENT=web,worker -sFILESYSTEM=0)
 endfunction()

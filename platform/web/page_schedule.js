@@ -1,10 +1,10 @@
 // The page's Schedule section: the three answers in fields, read and refused as the schedule
 // program reads its arguments, by that program's own code in a module of its own (element
-// #schedule-program, made by createSchedule); then the monthly payment, the chart (the
-// schedule's SVG), the rows in a table, 360 to a page, and a link that saves the CSV. The
-// module is compiled once the page is idle after opening, never before the calculator's
-// first question. Each step of a schedule is a call of its own, and the page has its turn
-// between them, so that the terminal's keys and echo go on while a long schedule is made.
+// #schedule-program, made by createSchedule) run in a worker; then the monthly payment, the
+// chart (the schedule's SVG), the rows in a table, 360 to a page, and a link that saves the
+// CSV. The module is compiled once the page is idle after opening, never before the
+// calculator's first question; the page's own steps (the table, the chart) each take a turn
+// of their own, so that the terminal's keys and echo go on while a schedule is made.
 //
 // What scripts outside the page (the browser tests) rely on:
 //   #schedule-capital, #schedule-rate, #schedule-payments   the fields, each described by
@@ -49,30 +49,11 @@
   const state = { shown: 0, csv: null };
   window.quentaleSchedule = state;
 
-  // The module, made once, on the first call.
-  let made = null;
-  function module() {
-    if (!made) {
-      const text = byId('schedule-program').textContent.trim();
-      const bytes = typeof Uint8Array.fromBase64 === 'function' ? Uint8Array.fromBase64(text) :
-        Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-      made = WebAssembly.compile(bytes).then((compiled) => createSchedule({
-        instantiateWasm: (imports, receive) => {
-          receive(new WebAssembly.Instance(compiled, imports), compiled);
-          return {};
-        },
-      }));
-    }
-    return made;
-  }
-  const idle = window.requestIdleCallback || ((call) => setTimeout(call, 200));
-  window.addEventListener('load', () => idle(() => { module(); }, { timeout: 2000 }));
-
-  const encoder = new TextEncoder();
-  const decoder = new TextDecoder();
-  // Calls an entry point with `args` as a command line: each argument's UTF-8 bytes, ended
-  // by a zero byte.
-  function call(schedule, entry, args) {
+  // Calls the module's entry point `entry` with `args` as a command line (each argument's
+  // UTF-8 bytes, ended by a zero byte): its result, and a copy of its output and errors.
+  // Run where the module is, in the worker or on the page, so that it stands alone.
+  function callSchedule(schedule, entry, args) {
+    const encoder = new TextEncoder();
     const parts = args.map((a) => encoder.encode(a));
     const size = parts.reduce((sum, part) => sum + part.length + 1, 0);
     const at = schedule._malloc(size);
@@ -82,17 +63,88 @@
       schedule.HEAPU8[offset + part.length] = 0;
       offset += part.length + 1;
     }
-    try {
-      return schedule[entry](at, size);
-    } finally {
-      schedule._free(at);
-    }
+    const result = schedule[entry](at, size);
+    schedule._free(at);
+    const bytes = (what) => {
+      const start = schedule[`_quentale_schedule_${what}`]();
+      return schedule.HEAPU8.slice(start, start + schedule[`_quentale_schedule_${what}_size`]());
+    };
+    return { result, output: bytes('output'), errors: new TextDecoder().decode(bytes('errors')) };
   }
-  const bytesOf = (schedule, what) => schedule.HEAPU8.slice(schedule[`_quentale_schedule_${what}`](),
-    schedule[`_quentale_schedule_${what}`]() + schedule[`_quentale_schedule_${what}_size`]());
+  function instantiate(compiled) {
+    return createSchedule({
+      instantiateWasm: (imports, receive) => {
+        receive(new WebAssembly.Instance(compiled, imports), compiled);
+        return {};
+      },
+    });
+  }
+  // The worker's side: the module compiled from the bytes of the first message, then one
+  // call for each message after it.
+  function scheduleWorker() {
+    let made = null;
+    self.onmessage = async ({ data }) => {
+      if (data.bytes) {
+        made = WebAssembly.compile(data.bytes).then(instantiate);
+        return;
+      }
+      const done = callSchedule(await made, data.entry, data.args);
+      self.postMessage(done, [done.output.buffer]);
+    };
+  }
+
+  // The module runs in a worker of its own, made from the page's own text (the module's
+  // script, element #schedule-script, and the functions above), so that a long schedule
+  // never holds up the terminal; where no worker starts, on the page itself. Made once,
+  // when the page is idle after opening or at the first schedule asked for.
+  let made = null;
+  function module() {
+    if (made) return made;
+    const text = byId('schedule-program').textContent.trim();
+    const bytes = typeof Uint8Array.fromBase64 === 'function' ? Uint8Array.fromBase64(text) :
+      Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+    const onPage = () => {
+      const instance = WebAssembly.compile(bytes).then(instantiate);
+      return (entry, args) => instance.then((schedule) => callSchedule(schedule, entry, args));
+    };
+    made = new Promise((resolve) => {
+      let worker;
+      try {
+        const source = [byId('schedule-script').textContent, callSchedule, instantiate,
+          scheduleWorker, 'scheduleWorker();'].join('\n');
+        const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
+        worker = new Worker(url);
+        URL.revokeObjectURL(url);
+      } catch (refused) {
+        resolve(onPage());
+        return;
+      }
+      // Each call's answer, in the order of the calls.
+      const waiting = [];
+      worker.onmessage = ({ data }) => waiting.shift().answer(data);
+      // A worker whose script fails as it starts: the page itself, from then on, for the
+      // calls waiting too.
+      let fallback = null;
+      worker.onerror = (event) => {
+        event.preventDefault();
+        worker.terminate();
+        fallback = onPage();
+        for (const { entry, args, answer } of waiting.splice(0)) fallback(entry, args).then(answer);
+      };
+      worker.postMessage({ bytes: bytes.slice() });
+      resolve((entry, args) => (fallback ? fallback(entry, args) : new Promise((answer) => {
+        waiting.push({ entry, args, answer });
+        worker.postMessage({ entry, args });
+      })));
+    });
+    return made;
+  }
+  const idle = window.requestIdleCallback || ((call) => setTimeout(call, 200));
+  window.addEventListener('load', () => idle(() => { module(); }, { timeout: 2000 }));
+
+  const decoder = new TextDecoder();
   // What the program would say on standard error: its first line, without its name.
-  const said = (schedule) => decoder.decode(bytesOf(schedule, 'errors')).split('\n')[0]
-    .replace(/^quentale-schedule: /, '');
+  const said = (errors) => errors.split('\n')[0].replace(/^quentale-schedule: /, '');
 
   // The page has its turn: keys typed meanwhile reach the terminal and its echo is drawn.
   const turn = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -199,12 +251,13 @@
     const answers = fields.map((f) => f.input.value);
     clearRefusals();
     statusText.textContent = 'Computing the schedule\u2026';
-    const schedule = await module();
+    const call = await module();
+    const read = await call('_quentale_schedule_payments', ['--', ...answers]);
     if (!current()) return;
-    const count = call(schedule, '_quentale_schedule_payments', ['--', ...answers]);
+    const count = read.result;
     if (count === 0 || count > mostPayments) {
       result.hidden = true;
-      const field = count === 0 ? refuseFromText(said(schedule)) : fields[2];
+      const field = count === 0 ? refuseFromText(said(read.errors)) : fields[2];
       if (count > mostPayments) {
         refuse(field, `At most ${mostPayments} payments on this page; ` +
           'the program quentale-schedule gives up to 16777216.');
@@ -214,21 +267,21 @@
       state.shown += 1;
       return;
     }
-    await turn();
+    const [rowsMade, chartMade] = await Promise.all([
+      call('_quentale_schedule_run', ['--format=csv', '--', ...answers]),
+      call('_quentale_schedule_run', ['--format=svg', '--', ...answers]),
+    ]);
     if (!current()) return;
-    const status = call(schedule, '_quentale_schedule_run', ['--format=csv', '--', ...answers]);
-    const csv = bytesOf(schedule, 'output');
-    const fault = status === 0 ? '' : said(schedule);
+    const csv = rowsMade.output;
+    const fault = rowsMade.result === 0 ? '' : said(rowsMade.errors);
     state.csv = csv;
-    await turn();
-    if (!current()) return;
     showTable(csv);
     offerCsv(csv, answers);
     result.hidden = false;
     await turn();
     if (!current()) return;
-    const svgStatus = call(schedule, '_quentale_schedule_run', ['--format=svg', '--', ...answers]);
-    showChart(svgStatus, bytesOf(schedule, 'output'), svgStatus === 0 ? '' : said(schedule));
+    showChart(chartMade.result, chartMade.output,
+      chartMade.result === 0 ? '' : said(chartMade.errors));
     statusText.textContent = fault ? `The schedule stops: ${fault}.` :
       `The schedule of ${rows.length} payments.`;
     state.shown += 1;

@@ -59,7 +59,7 @@ async function expectTheRows(page, csv) {
     assert.equal(now.header.length, names.length, 'the header row\'s cells');
     assert.ok(now.rows.length <= 360, `a page of ${now.rows.length} rows`);
     shown.push(...now.rows);
-    if (await page.$eval('#schedule-pages', (e) => e.hidden) ||
+    if (await page.$eval('#schedule-pages', (e) => !e.checkVisibility()) ||
         await page.$eval('#schedule-next', (e) => e.disabled)) break;
     await page.click('#schedule-next');
   }
