@@ -17,6 +17,7 @@
 //   window.quentaleSchedule, with
 //     shown    how many schedules have been shown (refused ones and faults included)
 //     csv      the last schedule's CSV, a Uint8Array, as the link saves it
+//     filling  true while a page of rows is still being put in the table
 'use strict';
 (() => {
   // A page-only rule: more rows than this are for the program, not for a page.
@@ -46,7 +47,7 @@
   const shownText = byId('schedule-shown');
   const table = byId('schedule-table');
   const caption = byId('schedule-caption');
-  const state = { shown: 0, csv: null };
+  const state = { shown: 0, csv: null, filling: false };
   window.quentaleSchedule = state;
 
   // Calls the module's entry point `entry` with `args` as a command line (each argument's
@@ -172,24 +173,17 @@
   let header = [];
   let firstRow = 0;
 
-  function showPage(first) {
+  // A page of rows, put in the table a few dozen at a time, each lot drawn in a frame of
+  // its own: drawn all at once, 360 rows hold the page up for longer than a key's echo may
+  // wait. Resolves once the whole page is there; a page asked for meanwhile takes over.
+  const rowsPerLot = 40;
+  let paging = 0;
+  async function showPage(first) {
+    const own = ++paging;
+    state.filling = true;
     firstRow = first;
     const last = Math.min(rows.length, first + rowsPerPage);
     const body = document.createElement('tbody');
-    for (let i = first; i < last; i++) {
-      const tr = document.createElement('tr');
-      const cells = rows[i];
-      const th = document.createElement('th');
-      th.scope = 'row';
-      th.textContent = cells[0];
-      tr.append(th);
-      for (let c = 1; c < cells.length; c++) {
-        const td = document.createElement('td');
-        td.textContent = cells[c];
-        tr.append(td);
-      }
-      body.append(tr);
-    }
     table.tBodies[0].replaceWith(body);
     pages.hidden = rows.length <= rowsPerPage;
     previous.disabled = first === 0;
@@ -198,7 +192,36 @@
       `payments ${first + 1} to ${last} of ${rows.length}`;
     shownText.textContent = `Payments ${first + 1} to ${last} of ${rows.length}`;
     caption.textContent = `The schedule's rows: ${where}`;
+    for (let lot = first; lot < last; lot += rowsPerLot) {
+      if (lot > first) await frame();
+      if (own !== paging) return;
+      const rowsOfLot = document.createDocumentFragment();
+      for (let i = lot; i < Math.min(last, lot + rowsPerLot); i++) {
+        rowsOfLot.append(tableRow(rows[i], (i - first) % 2 === 1));
+      }
+      body.append(rowsOfLot);
+    }
+    state.filling = false;
   }
+  // Every other row striped, by a class of its own: a rule on the rows' places would style
+  // every row again for each lot put after them.
+  function tableRow(record, even) {
+    const cells = record.split(',');
+    const tr = document.createElement('tr');
+    if (even) tr.className = 'even';
+    const th = document.createElement('th');
+    th.scope = 'row';
+    th.textContent = cells[0];
+    tr.append(th);
+    for (let c = 1; c < cells.length; c++) {
+      const td = document.createElement('td');
+      td.textContent = cells[c];
+      tr.append(td);
+    }
+    return tr;
+  }
+  // After the next frame is drawn.
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
   previous.addEventListener('click', () => showPage(Math.max(0, firstRow - rowsPerPage)));
   next.addEventListener('click', () => showPage(firstRow + rowsPerPage));
 
@@ -206,7 +229,7 @@
     const records = decoder.decode(csv).split('\r\n');
     records.pop();  // after the last record's end
     header = records.shift().split(',');
-    rows = records.map((record) => record.split(','));
+    rows = records;  // each split into its cells once it is shown
     const headRow = document.createElement('tr');
     for (const name of header) {
       const th = document.createElement('th');
@@ -217,8 +240,8 @@
     table.tHead.rows[0].replaceWith(headRow);
     const payment = header.indexOf('payment');
     paymentText.textContent = rows.length > 0 ?
-      `Each monthly payment will be ${rows[0][payment]}` : '';
-    showPage(0);
+      `Each monthly payment will be ${rows[0].split(',')[payment]}` : '';
+    return showPage(0);
   }
 
   function offerCsv(csv, answers) {
@@ -275,13 +298,15 @@
     const csv = rowsMade.output;
     const fault = rowsMade.result === 0 ? '' : said(rowsMade.errors);
     state.csv = csv;
-    showTable(csv);
     offerCsv(csv, answers);
     result.hidden = false;
+    const filled = showTable(csv);
     await turn();
     if (!current()) return;
     showChart(chartMade.result, chartMade.output,
       chartMade.result === 0 ? '' : said(chartMade.errors));
+    await filled;
+    if (!current()) return;
     statusText.textContent = fault ? `The schedule stops: ${fault}.` :
       `The schedule of ${rows.length} payments.`;
     state.shown += 1;

@@ -62,6 +62,7 @@ async function expectTheRows(page, csv) {
     if (await page.$eval('#schedule-pages', (e) => !e.checkVisibility()) ||
         await page.$eval('#schedule-next', (e) => e.disabled)) break;
     await page.click('#schedule-next');
+    await page.waitForFunction(() => !window.quentaleSchedule.filling);
   }
   assert.equal(shown.length, records.length, 'the rows shown');
   for (let i = 0; i < records.length; i++) assert.deepEqual(shown[i], records[i], `row ${i + 1}`);
@@ -142,6 +143,20 @@ module.exports = [
       await expectTheRows(page, native.output);
       assert.ok((await saveTheCsv(page)).equals(native.output), 'the saved CSV');
     }]),
+
+  ['where no worker starts, the schedule is made on the page itself, to the same rows',
+    async (page) => {
+      const answers = ['220000', '8.2', '361'];
+      await askForSchedule(page, answers);
+      assert.equal(await page.evaluate(() => window.workersRefused), 1);
+      await expectTheRows(page, nativeCsv(answers).output);
+    }, { beforeOpen: (page) => page.evaluateOnNewDocument(() => {
+      window.workersRefused = 0;
+      window.Worker = function Worker() {
+        window.workersRefused += 1;
+        throw new DOMException('refused', 'SecurityError');
+      };
+    }) }],
 
   ['a rate of 0 faults in the monthly payment: the page says so, with the header row alone',
     async (page) => {
