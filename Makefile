@@ -177,7 +177,7 @@ web:
 	$(EMCMAKE) -S . -B $(WEB_BUILD) -DQUENTALE_EDITION=page $(CMAKE_FLAGS)
 	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) --target quentale_page -j $(JOBS)
 	@echo "make web: $(WEB_BUILD)/quentale.html, $$(wc -c <$(WEB_BUILD)/quentale.html) bytes" \
-	  "(goal: at most 1.0 MB)"
+	  "(goal: at most 1.2 MB)"
 
 # The page opened from its file in headless Chromium (puppeteer-core, pinned by
 # tests/web/package-lock.json) and typed into: the CTest test page. Then its figures beside

@@ -51,7 +51,7 @@ function(quentale_node_edition target)
 endfunction()
 
 # The page, quentale.html (target quentale_page): the program's script and its WebAssembly
-# (in base64), the terminal emulator (xterm.js, installed with npm ci from
+# (in base64), the schedule's module (quentale_schedule_module) likewise, the terminal emulator (xterm.js, installed with npm ci from
 # platform/web/package-lock.json) and the page's own script and style, all inlined into the
 # page's template by tools/web/inline_page.js, so that the file opens from disk alone.
 function(quentale_page_edition target)
@@ -86,9 +86,31 @@ function(quentale_page_edition target)
             quentale.wasm=$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.wasm
             page_start.js=${web}/page_start.js page_fit.js=${web}/page_fit.js
             page_lines.js=${web}/page_lines.js page.js=${web}/page.js
-    DEPENDS ${target} ${npm}/installed ${inline} ${web}/page.html ${web}/page_start.js
-            ${web}/page_fit.js ${web}/page_lines.js ${web}/page.js
+            schedule.js=$<TARGET_FILE:quentale_schedule_module>
+            schedule.wasm=$<TARGET_FILE_DIR:quentale_schedule_module>/$<TARGET_FILE_BASE_NAME:quentale_schedule_module>.wasm
+            page_schedule.js=${web}/page_schedule.js
+    DEPENDS ${target} quentale_schedule_module ${npm}/installed ${inline} ${web}/page.html
+            ${web}/page_start.js ${web}/page_fit.js ${web}/page_lines.js ${web}/page.js
+            ${web}/page_schedule.js
     COMMENT "The page, quentale.html"
     VERBATIM)
   add_custom_target(quentale_page ALL DEPENDS ${PROJECT_BINARY_DIR}/quentale.html)
+endfunction()
+
+# The schedule's module for the page (TARGET, made of platform/web/schedule_page.cpp): a
+# module of its own rather than a second entry point of the program's. The program's module
+# is built with asyncify, which instruments every function that may reach a wait, and every
+# call through a pointer, as the schedule's formats are called; and the page compiles that
+# module before its first question. Apart, the schedule runs uninstrumented, and the page
+# compiles it only once the first question is asked, in a worker of its own where it runs
+# (page_schedule.js). It has no main: the page calls its entry points, and one instance
+# serves every schedule.
+function(quentale_schedule_module target)
+  set(entries _quentale_schedule_payments _quentale_schedule_run _quentale_schedule_output
+              _quentale_schedule_output_size _quentale_schedule_errors
+              _quentale_schedule_errors_size _malloc _free)
+  list(JOIN entries "," entries)
+  target_link_options(${target} PRIVATE --no-entry -sMODULARIZE=1 -sEXPORT_NAME=createSchedule
+                      -sEXPORTED_FUNCTIONS=${entries} -sALLOW_MEMORY_GROWTH=1
+                      -sENVIRONMENT=web,worker -sFILESYSTEM=0)
 endfunction()

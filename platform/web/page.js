@@ -193,7 +193,10 @@
   // is the program's break key), and Ctrl+Shift+C copies it always.
   const control = (event, letter) => event.ctrlKey && !event.altKey && !event.metaKey &&
     (event.key.toLowerCase() === letter || event.keyCode === letter.toUpperCase().charCodeAt(0));
+  // A key meant for another element of the page (the schedule's fields) is never the
+  // program's: only the terminal's own text input types into it.
   terminal.attachCustomKeyEventHandler((event) => {
+    if (event.target !== terminal.textarea) return false;
     if (event.type !== 'keydown') return true;
     if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey &&
         (event.shiftKey || !keyboard)) {

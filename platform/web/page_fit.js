@@ -90,7 +90,7 @@ class TerminalFit {
 
   // The room for the cells: the page's width and its visible height (less a phone's
   // keyboard, not less a pinch zoom), less the page's padding, the frame's and whatever
-  // stands under the terminal.
+  // stands under the terminal, up to the schedule's section, which the page scrolls to.
   space() {
     const px = (style, ...names) => names.reduce((sum, name) => sum + parseFloat(style[name]), 0);
     const body = getComputedStyle(document.body);
@@ -99,7 +99,11 @@ class TerminalFit {
     const visible = viewport ? Math.min(window.innerHeight, viewport.height * viewport.scale) :
       window.innerHeight;
     const main = this.frame.parentElement;
-    const under = main.getBoundingClientRect().height - this.frame.getBoundingClientRect().height;
+    const schedule = document.getElementById('schedule');
+    const bottom = schedule ? schedule.previousElementSibling.getBoundingClientRect().bottom :
+      main.getBoundingClientRect().bottom;
+    const under = bottom - main.getBoundingClientRect().top -
+      this.frame.getBoundingClientRect().height;
     return {
       width: document.documentElement.clientWidth - px(body, 'paddingLeft', 'paddingRight') -
         px(frame, 'paddingLeft', 'paddingRight'),

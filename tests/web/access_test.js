@@ -5,10 +5,8 @@
 // as keys; Ctrl+C copies a selection.
 'use strict';
 const assert = require('assert/strict');
-const fs = require('fs');
-const path = require('path');
 const {
-  rows, waitForRow, waitForAnswer, typeKeys, press, sleep, example,
+  rows, waitForRow, waitForAnswer, typeKeys, press, sleep, example, axeViolations,
 } = require('./browser');
 const { answer, answerTheLoan, expectTheExampleScreen, expectEnded } = require('./dialogue');
 
@@ -47,21 +45,6 @@ async function expectAnnounced(page, lines) {
     }
   }
   assert.equal(next, said.length, `more was announced than the lines:${shown}`);
-}
-
-let axeSource = null;
-// The accessibility engine's violations of the page as it stands.
-async function axeViolations(page) {
-  if (!axeSource) {
-    axeSource = fs.readFileSync(path.join(path.dirname(require.resolve('axe-core')), 'axe.min.js'), 'utf8');
-  }
-  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(axeSource);
-  return page.evaluate(async () => {
-    const results = await window.axe.run(document,
-      { runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] });
-    return results.violations.map((v) =>
-      `${v.id} (${v.help}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
-  });
 }
 
 const focused = (page) => page.evaluate(() => {

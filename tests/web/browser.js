@@ -227,7 +227,24 @@ function readExample() {
 
 const example = readExample();
 
+let axeSource = null;
+// The accessibility engine's violations of the page as it stands, or of the part of it that
+// `context` selects, against WCAG 2.1 A and AA and the engine's best practices.
+async function axeViolations(page, context = null) {
+  if (!axeSource) {
+    axeSource = fs.readFileSync(path.join(path.dirname(require.resolve('axe-core')), 'axe.min.js'), 'utf8');
+  }
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.evaluate(axeSource);
+  return page.evaluate(async (selector) => {
+    const results = await window.axe.run(selector ? { include: [selector] } : document,
+      { runOnly: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'best-practice'] });
+    return results.violations.map((v) =>
+      `${v.id} (${v.help}): ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  }, context);
+}
+
+
 module.exports = {
   withBrowser, openPage, screens, readScreen, rows, waitForRow, waitForAnswer, waitForEnd, typeKeys,
-  press, sleep, example,
+  press, sleep, example, axeViolations,
 };

@@ -2,7 +2,9 @@
 // goal is news, not a failure): the page's size, the time from opening it to the first
 // question on the screen (in a desktop's window and on a phone held upright, where the
 // terminal shows the window of the screen round the cursor), and the time from a key to
-// its echo on the page.
+// its echo on the page; then the schedule's section: the time from its button to a
+// 360-payment schedule shown, and, while a 12,000-payment one is made, the longest stretch
+// in which the page had no turn and the time from a key to its echo in the terminal.
 //   node figures.js PAGE.html
 'use strict';
 const fs = require('fs');
@@ -19,6 +21,7 @@ if (!pageFile) {
 }
 const opens = 7;
 const keys = 40;
+const schedules = 7;
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -54,10 +57,10 @@ async function timeToFirstQuestion(browser, screen) {
 
 // From a key's keydown event to the change of the page's text that shows its echo, both on
 // the page's clock. Each digit is typed on the empty first answer and taken back again.
-async function keyToEcho(page) {
+async function keyToEcho(page, count = keys) {
   const question = example.question1;
   const times = [];
-  for (let i = 0; i < keys; i++) {
+  for (let i = 0; i < count; i++) {
     const digit = String((i * 7) % 10);
     await page.evaluate((want) => {
       const rows = document.querySelector('#terminal .xterm-rows');
@@ -83,13 +86,68 @@ async function keyToEcho(page) {
   return times;
 }
 
+// From the button's click to the schedule shown (its status said, the frame after it drawn),
+// on the page's clock.
+async function buttonToSchedule(page, payments) {
+  await page.$eval('#schedule-payments', (input, value) => { input.value = value; }, payments);
+  return page.evaluate(() => new Promise((resolve) => {
+    const before = window.quentaleSchedule.shown;
+    const button = document.getElementById('schedule-show');
+    let clickAt = null;
+    button.addEventListener('click', (event) => { clickAt = event.timeStamp; }, { once: true });
+    const waitForIt = () => {
+      if (window.quentaleSchedule.shown > before) {
+        requestAnimationFrame(() => resolve(performance.now() - clickAt));
+      } else {
+        setTimeout(waitForIt, 1);
+      }
+    };
+    button.click();
+    waitForIt();
+  }));
+}
+
+// While the 12,000-payment schedule is made: the longest time between two turns of a timer
+// that asks for one as often as it can, and each key's echo, as keyToEcho times it.
+async function whileLongSchedule(page) {
+  const gaps = [];
+  const echoes = [];
+  for (let i = 0; i < schedules; i++) {
+    await page.$eval('#schedule-payments', (input) => { input.value = '12000'; });
+    await page.evaluate(() => {
+      window.quentale.terminal.focus();
+      const before = window.quentaleSchedule.shown;
+      let last = performance.now();
+      let longest = 0;
+      window.gap = new Promise((resolve) => {
+        const beat = () => {
+          const now = performance.now();
+          longest = Math.max(longest, now - last);
+          last = now;
+          if (window.quentaleSchedule.shown > before) resolve(longest);
+          else setTimeout(beat, 0);
+        };
+        setTimeout(beat, 0);
+      });
+      document.getElementById('schedule-show').click();
+    });
+    while (!(await page.evaluate(() => window.quentaleSchedule.shown > 0 &&
+      document.getElementById('schedule-status').textContent.startsWith('The schedule of')))) {
+      echoes.push(...await keyToEcho(page, 1));
+    }
+    gaps.push(await page.evaluate(() => window.gap));
+    await page.evaluate(() => { document.getElementById('schedule-status').textContent = ''; });
+  }
+  return { gaps, echoes };
+}
+
 function row(what, measured, goal) {
   console.log(`${what.padEnd(44)} ${measured.padStart(12)} ${goal.padStart(12)}`);
 }
 
 async function main() {
   const bytes = fs.statSync(pageFile).size;
-  const { starts, phoneStarts, echoes } = await withBrowser(180, async (browser) => {
+  const { starts, phoneStarts, echoes, shows, long } = await withBrowser(240, async (browser) => {
     const starts = [];
     const phoneStarts = [];
     for (let i = 0; i < opens; i++) {
@@ -99,17 +157,32 @@ async function main() {
     const page = await openPage(browser, pageFile);
     await sleep(200);
     const echoes = await keyToEcho(page);
-    return { starts, phoneStarts, echoes };
+    const shows = [];
+    for (let i = 0; i < schedules; i++) shows.push(await buttonToSchedule(page, '360'));
+    const long = await whileLongSchedule(page);
+    return { starts, phoneStarts, echoes, shows, long };
   });
   const seconds = (ms) => `${(ms / 1000).toFixed(3)} s`;
   console.log(`\nthe page in headless Chromium (${opens} openings on each screen, ${keys} keys):`);
   row('', 'measured', 'goal');
-  row('page size', `${(bytes / 1e6).toFixed(2)} MB`, '<= 1.0 MB');
+  row('page size', `${(bytes / 1e6).toFixed(2)} MB`, '<= 1.2 MB');
   row('opening to the first question, first time', seconds(starts[0]), '<= 0.25 s');
   row('opening to the first question, median', seconds(median(starts)), '<= 0.25 s');
   row('the same on a phone (375 x 667), median', seconds(median(phoneStarts)), '<= 0.25 s');
   row('key to its echo, median', `${median(echoes).toFixed(1)} ms`, '<= 16 ms');
   row('key to its echo, slowest', `${Math.max(...echoes).toFixed(1)} ms`, '<= 50 ms');
+  console.log(`the schedule (${schedules} of 360 payments, then ${schedules} of 12,000 ` +
+    `with ${long.echoes.length} keys typed meanwhile):`);
+  row('button to 360 payments shown, first time', seconds(shows[0]), '<= 0.3 s');
+  row('button to 360 payments shown, median', seconds(median(shows)), '<= 0.3 s');
+  row('12,000 payments: longest without a turn', `${Math.max(...long.gaps).toFixed(1)} ms`,
+    '<= 50 ms');
+  if (long.echoes.length > 0) {
+    row('12,000 payments: key to its echo, median', `${median(long.echoes).toFixed(1)} ms`,
+      '<= 16 ms');
+    row('12,000 payments: key to its echo, slowest',
+      `${Math.max(...long.echoes).toFixed(1)} ms`, '<= 50 ms');
+  }
 }
 
 main().catch((error) => {

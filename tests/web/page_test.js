@@ -2,7 +2,7 @@
 // example's screen, text and colours, as the terminal tests have it; a refused answer; a
 // rate of 0 with its report and key prompt; a break; the editing keys; and a run again; then
 // the page on other screens (screens_test.js), and by ear, by keyboard alone and with the
-// clipboard (access_test.js).
+// clipboard (access_test.js), and its Schedule section (schedule_test.js).
 //   node page_test.js PAGE.html [NAME-PART]   (only the tests whose name holds NAME-PART)
 'use strict';
 const assert = require('assert/strict');
@@ -16,6 +16,7 @@ const {
 } = require('./dialogue');
 const screenTests = require('./screens_test');
 const accessTests = require('./access_test');
+const scheduleTests = require('./schedule_test');
 
 const [pageFile, only] = process.argv.slice(2);
 if (!pageFile) {
@@ -144,7 +145,7 @@ async function main() {
   let failed = 0;
   // Each test: its name, its steps on the page opened, and how the page is opened (see
   // openPage).
-  for (const [name, test, opening] of [...tests, ...screenTests, ...accessTests]) {
+  for (const [name, test, opening] of [...tests, ...screenTests, ...accessTests, ...scheduleTests]) {
     if (only && !name.includes(only)) continue;
     const started = Date.now();
     try {
