@@ -25,6 +25,15 @@ function nativeSchedule(args) {
   return { output: run.stdout, error: run.stderr.toString().split('\n')[0], status: run.status };
 }
 const nativeCsv = (answers) => nativeSchedule(['--format=csv', '--', ...answers]);
+const nativeSvg = (answers) => nativeSchedule(['--format=svg', '--', ...answers]);
+
+// The chart the section shows, read back: its bars, their titles (each a payment's amounts in
+// the program's digits) and its heading's texts.
+const readChart = (page) => page.$eval('#schedule-chart', (chart) => ({
+  bars: [...chart.querySelectorAll('svg g.bar')].map((bar) =>
+    (bar.querySelector('title') || {}).textContent),
+  title: (chart.querySelector('svg > title') || {}).textContent,
+}));
 
 const fieldIds = ['schedule-capital', 'schedule-rate', 'schedule-payments'];
 
@@ -142,6 +151,17 @@ module.exports = [
         ({ text: '', invalid: false, described: true })));
       await expectTheRows(page, native.output);
       assert.ok((await saveTheCsv(page)).equals(native.output), 'the saved CSV');
+      // The chart is quentale-schedule's SVG: one bar a payment, the same titles.
+      const svg = nativeSvg(answers).output.toString();
+      const titles = [...svg.matchAll(/<g class="bar"><title>([^<]*)<\/title>/g)].map((m) => m[1]);
+      const chart = await readChart(page);
+      assert.equal(chart.bars.length, Number(answers[2]));
+      assert.equal(titles.length, chart.bars.length, 'the native chart\'s bars');
+      const text = (escaped) => escaped.replace(/&lt;/g, '<').replace(/&gt;/g, '>')
+        .replace(/&quot;/g, '"').replace(/&#39;/g, "'").replace(/&amp;/g, '&');
+      assert.deepEqual(chart.bars, titles.map(text));
+      assert.ok(svg.includes(`<title id="schedule-chart-title">${chart.title}</title>`),
+        'the chart\'s title');
     }]),
 
   ['where no worker starts, the schedule is made on the page itself, to the same rows',
