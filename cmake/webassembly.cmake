@@ -81,7 +81,7 @@ function(quentale_page_edition target)
   add_custom_command(
     OUTPUT ${PROJECT_BINARY_DIR}/quentale.html
     COMMAND ${QUENTALE_NODE} ${inline} ${web}/page.html ${PROJECT_BINARY_DIR}/quentale.html
-            xterm.css=${xterm}/css/xterm.css xterm.js=${xterm}/lib/xterm.js
+            xterm.css=${xterm}/css/xterm.css xterm.mjs=${xterm}/lib/xterm.mjs
             quentale.js=$<TARGET_FILE:${target}>
             quentale.wasm=$<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.wasm
             page_start.js=${web}/page_start.js page_fit.js=${web}/page_fit.js

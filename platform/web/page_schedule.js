@@ -17,7 +17,7 @@
 //   window.quentaleSchedule, with
 //     shown    how many schedules have been shown (refused ones and faults included)
 //     csv      the last schedule's CSV, a Uint8Array, as the link saves it
-//     filling  true while a page of rows is still being put in the table
+//     filling  true while a page of rows is still being put in the table or drawn
 'use strict';
 (() => {
   // A page-only rule: more rows than this are for the program, not for a page.
@@ -147,9 +147,6 @@
   // What the program would say on standard error: its first line, without its name.
   const said = (errors) => errors.split('\n')[0].replace(/^quentale-schedule: /, '');
 
-  // The page has its turn: keys typed meanwhile reach the terminal and its echo is drawn.
-  const turn = () => new Promise((resolve) => setTimeout(resolve, 0));
-
   function refuse(field, text) {
     field.input.setAttribute('aria-invalid', 'true');
     field.message.textContent = text;
@@ -173,10 +170,15 @@
   let header = [];
   let firstRow = 0;
 
-  // A page of rows, put in the table a few dozen at a time, each lot drawn in a frame of
-  // its own: drawn all at once, 360 rows hold the page up for longer than a key's echo may
-  // wait. Resolves once the whole page is there; a page asked for meanwhile takes over.
+  // A page of rows. A row is laid out only once it is in view or drawn (class "drawn"):
+  // laid out all at once, 360 rows hold the page up for longer than a key's echo may wait.
+  // The first few dozen rows are put in the table and drawn in a frame of their own, then
+  // the rest, which cost little until they are drawn, a few lots to a frame; the promise
+  // then resolves (to null when a page asked for meanwhile has taken over). drawPage draws
+  // them after.
   const rowsPerLot = 40;
+  const undrawnPerLot = 4 * rowsPerLot;
+  const rowsDrawnPerFrame = 20;
   let paging = 0;
   async function showPage(first) {
     const own = ++paging;
@@ -184,6 +186,7 @@
     firstRow = first;
     const last = Math.min(rows.length, first + rowsPerPage);
     const body = document.createElement('tbody');
+    body.setAttribute('role', 'rowgroup');
     table.tBodies[0].replaceWith(body);
     pages.hidden = rows.length <= rowsPerPage;
     previous.disabled = first === 0;
@@ -192,49 +195,63 @@
       `payments ${first + 1} to ${last} of ${rows.length}`;
     shownText.textContent = `Payments ${first + 1} to ${last} of ${rows.length}`;
     caption.textContent = `The schedule's rows: ${where}`;
-    for (let lot = first; lot < last; lot += rowsPerLot) {
-      if (lot > first) await frame();
-      if (own !== paging) return;
-      const rowsOfLot = document.createDocumentFragment();
-      for (let i = lot; i < Math.min(last, lot + rowsPerLot); i++) {
-        rowsOfLot.append(tableRow(rows[i], (i - first) % 2 === 1));
-      }
-      body.append(rowsOfLot);
+    const put = (from, to) => {
+      const lot = document.createDocumentFragment();
+      for (let i = from; i < to; i++) lot.append(tableRow(rows[i], (i - first) % 2 === 1));
+      body.append(lot);
+    };
+    put(first, Math.min(last, first + rowsPerLot));
+    for (let lot = first + rowsPerLot; lot < last; lot += undrawnPerLot) {
+      await frame();
+      if (own !== paging) return null;
+      put(lot, Math.min(last, lot + undrawnPerLot));
     }
-    state.filling = false;
+    return own;
+  }
+  // The page's rows drawn, a few to a frame, whether in view or not: only a drawn row's cells
+  // are in the page's accessibility tree. state.filling is true until the last is drawn.
+  async function drawPage(own) {
+    const shown = [...table.tBodies[0].rows];
+    for (let lot = 0; lot < shown.length; lot += rowsDrawnPerFrame) {
+      await frame();
+      if (own !== paging) return;
+      for (const row of shown.slice(lot, lot + rowsDrawnPerFrame)) row.classList.add('drawn');
+    }
+    if (own === paging) state.filling = false;
+  }
+  function element(name, role, text) {
+    const made = document.createElement(name);
+    made.setAttribute('role', role);
+    if (text !== undefined) made.textContent = text;
+    return made;
   }
   // Every other row striped, by a class of its own: a rule on the rows' places would style
   // every row again for each lot put after them.
   function tableRow(record, even) {
     const cells = record.split(',');
-    const tr = document.createElement('tr');
-    if (even) tr.className = 'even';
-    const th = document.createElement('th');
+    const tr = element('tr', 'row');
+    if (even) tr.classList.add('even');
+    const th = element('th', 'rowheader', cells[0]);
     th.scope = 'row';
-    th.textContent = cells[0];
     tr.append(th);
-    for (let c = 1; c < cells.length; c++) {
-      const td = document.createElement('td');
-      td.textContent = cells[c];
-      tr.append(td);
-    }
+    for (let c = 1; c < cells.length; c++) tr.append(element('td', 'cell', cells[c]));
     return tr;
   }
   // After the next frame is drawn.
   const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-  previous.addEventListener('click', () => showPage(Math.max(0, firstRow - rowsPerPage)));
-  next.addEventListener('click', () => showPage(firstRow + rowsPerPage));
+  const turnPage = (first) => showPage(first).then((own) => own !== null && drawPage(own));
+  previous.addEventListener('click', () => turnPage(Math.max(0, firstRow - rowsPerPage)));
+  next.addEventListener('click', () => turnPage(firstRow + rowsPerPage));
 
   function showTable(csv) {
     const records = decoder.decode(csv).split('\r\n');
     records.pop();  // after the last record's end
     header = records.shift().split(',');
     rows = records;  // each split into its cells once it is shown
-    const headRow = document.createElement('tr');
+    const headRow = element('tr', 'row');
     for (const name of header) {
-      const th = document.createElement('th');
+      const th = element('th', 'columnheader', labels[name] || name);
       th.scope = 'col';
-      th.textContent = labels[name] || name;
       headRow.append(th);
     }
     table.tHead.rows[0].replaceWith(headRow);
@@ -253,16 +270,33 @@
   }
 
   // The schedule's SVG document in the page, or, when the program refuses it, its words.
-  function showChart(status, svg, refusal) {
-    chart.replaceChildren();
-    const parsed = status !== 2 &&
-      new DOMParser().parseFromString(decoder.decode(svg), 'image/svg+xml').documentElement;
-    if (parsed && parsed.nodeName === 'svg') {
-      chart.append(document.importNode(parsed, true));
-    } else {
+  // Read by the page's own parser into a template, where none of it is drawn yet (parsed as
+  // a document of its own and copied in, it took twice as long); then drawn, its bars a few
+  // hundred at a time, each lot in a frame of its own: a thousand bars drawn at once hold
+  // the page up for longer than a key's echo may wait. The document is the schedule's,
+  // which holds no script and writes the answers' texts escaped.
+  const barsPerLot = 250;
+  async function showChart(status, svg, refusal, current) {
+    const template = document.createElement('template');
+    if (status !== 2) template.innerHTML = decoder.decode(svg).replace(/^<\?xml[^>]*\?>\s*/, '');
+    const drawing = template.content.children.length === 1 && template.content.firstElementChild;
+    if (!drawing || drawing.nodeName !== 'svg') {
       const text = document.createElement('p');
       text.textContent = `No chart: ${refusal || 'the chart could not be read'}`;
-      chart.append(text);
+      chart.replaceChildren(text);
+      return;
+    }
+    const bars = [...drawing.children].filter((part) => part.classList.contains('bar'));
+    // What follows the bars (a fault's words) stays drawn over them.
+    const afterBars = bars.length > 0 ? bars[bars.length - 1].nextSibling : null;
+    for (const bar of bars) bar.remove();
+    chart.replaceChildren(drawing);
+    for (let lot = 0; lot < bars.length; lot += barsPerLot) {
+      await frame();
+      if (!current()) return;
+      const barsOfLot = document.createDocumentFragment();
+      barsOfLot.append(...bars.slice(lot, lot + barsPerLot));
+      drawing.insertBefore(barsOfLot, afterBars);
     }
   }
 
@@ -290,26 +324,34 @@
       state.shown += 1;
       return;
     }
-    const [rowsMade, chartMade] = await Promise.all([
-      call('_quentale_schedule_run', ['--format=csv', '--', ...answers]),
-      call('_quentale_schedule_run', ['--format=svg', '--', ...answers]),
-    ]);
+    // The rows are shown as soon as they are made, while the chart is still being made.
+    const rowsCall = call('_quentale_schedule_run', ['--format=csv', '--', ...answers]);
+    const chartCall = call('_quentale_schedule_run', ['--format=svg', '--', ...answers]);
+    const rowsMade = await rowsCall;
     if (!current()) return;
     const csv = rowsMade.output;
     const fault = rowsMade.result === 0 ? '' : said(rowsMade.errors);
     state.csv = csv;
-    offerCsv(csv, answers);
+    saveLink.hidden = true;
+    chart.replaceChildren();
     result.hidden = false;
     const filled = showTable(csv);
-    await turn();
+    const chartMade = await chartCall;
+    // After the first rows are drawn, each in a turn of its own: the CSV to save (a copy of
+    // a megabyte, for 12000 payments) and the chart.
+    await frame();
     if (!current()) return;
-    showChart(chartMade.result, chartMade.output,
-      chartMade.result === 0 ? '' : said(chartMade.errors));
-    await filled;
+    offerCsv(csv, answers);
+    await frame();
+    if (!current()) return;
+    const [page] = await Promise.all([filled, showChart(chartMade.result, chartMade.output,
+      chartMade.result === 0 ? '' : said(chartMade.errors), current)]);
     if (!current()) return;
     statusText.textContent = fault ? `The schedule stops: ${fault}.` :
       `The schedule of ${rows.length} payments.`;
     state.shown += 1;
+    // A page turned to meanwhile is drawn by its own button.
+    if (page !== null) await drawPage(page);
   }
   form.addEventListener('submit', show);
 })();

@@ -2,9 +2,10 @@
 // goal is news, not a failure): the page's size, the time from opening it to the first
 // question on the screen (in a desktop's window and on a phone held upright, where the
 // terminal shows the window of the screen round the cursor), and the time from a key to
-// its echo on the page; then the schedule's section: the time from its button to a
-// 360-payment schedule shown, and, while a 12,000-payment one is made, the longest stretch
-// in which the page had no turn and the time from a key to its echo in the terminal.
+// its echo on the page; then the schedule's section, its table in view: the time from its
+// button to a 360-payment schedule shown (every row in the table, those in view drawn) and
+// to every row drawn, and, while a 12,000-payment one is made, the longest stretch in which
+// the page had no turn and the time from a key to its echo in the terminal.
 //   node figures.js PAGE.html
 'use strict';
 const fs = require('fs');
@@ -86,18 +87,23 @@ async function keyToEcho(page, count = keys) {
   return times;
 }
 
-// From the button's click to the schedule shown (its status said, the frame after it drawn),
-// on the page's clock.
+// From the button's click to the schedule shown (its status said, the frame after it drawn)
+// and to its rows all drawn, on the page's clock.
 async function buttonToSchedule(page, payments) {
   await page.$eval('#schedule-payments', (input, value) => { input.value = value; }, payments);
   return page.evaluate(() => new Promise((resolve) => {
-    const before = window.quentaleSchedule.shown;
+    const schedule = window.quentaleSchedule;
+    const before = schedule.shown;
     const button = document.getElementById('schedule-show');
     let clickAt = null;
+    let shown = null;
     button.addEventListener('click', (event) => { clickAt = event.timeStamp; }, { once: true });
     const waitForIt = () => {
-      if (window.quentaleSchedule.shown > before) {
-        requestAnimationFrame(() => resolve(performance.now() - clickAt));
+      if (shown === null && schedule.shown > before) {
+        requestAnimationFrame(() => { shown = performance.now() - clickAt; });
+      }
+      if (shown !== null && !schedule.filling) {
+        requestAnimationFrame(() => resolve({ shown, drawn: performance.now() - clickAt }));
       } else {
         setTimeout(waitForIt, 1);
       }
@@ -107,38 +113,51 @@ async function buttonToSchedule(page, payments) {
   }));
 }
 
-// While the 12,000-payment schedule is made: the longest time between two turns of a timer
-// that asks for one as often as it can, and each key's echo, as keyToEcho times it.
+// The first schedule's figures, and then its table scrolled into view: rows in view are the
+// ones that cost most to draw.
+async function firstSchedule(page) {
+  const first = await buttonToSchedule(page, '360');
+  await page.$eval('#schedule-box', (box) => box.scrollIntoView());
+  await sleep(200);
+  return first;
+}
+
+// While the 12,000-payment schedule is made and drawn: its longest task (a script's, or the
+// drawing of a frame), as the browser's own record of tasks over 50 ms gives it (0 when
+// there was none: a task of the figures' own timing the turns it gets would keep the page
+// from ever being idle, and change what it times), and each key's echo, as keyToEcho times
+// it. The page is scrolled back to its terminal,
+// which draws nothing while it is out of view.
 async function whileLongSchedule(page) {
-  const gaps = [];
+  const longestTasks = [];
   const echoes = [];
+  await page.evaluate(() => window.scrollTo(0, 0));
   for (let i = 0; i < schedules; i++) {
     await page.$eval('#schedule-payments', (input) => { input.value = '12000'; });
     await page.evaluate(() => {
       window.quentale.terminal.focus();
-      const before = window.quentaleSchedule.shown;
-      let last = performance.now();
-      let longest = 0;
-      window.gap = new Promise((resolve) => {
-        const beat = () => {
-          const now = performance.now();
-          longest = Math.max(longest, now - last);
-          last = now;
-          if (window.quentaleSchedule.shown > before) resolve(longest);
-          else setTimeout(beat, 0);
-        };
-        setTimeout(beat, 0);
-      });
+      window.longest = 0;
+      const note = (entries) => {
+        for (const entry of entries) window.longest = Math.max(window.longest, entry.duration);
+      };
+      const observer = new PerformanceObserver((list) => note(list.getEntries()));
+      observer.observe({ type: 'longtask' });
+      window.tasks = { observer, note };
       document.getElementById('schedule-show').click();
     });
-    while (!(await page.evaluate(() => window.quentaleSchedule.shown > 0 &&
+    while (!(await page.evaluate(() => !window.quentaleSchedule.filling &&
       document.getElementById('schedule-status').textContent.startsWith('The schedule of')))) {
       echoes.push(...await keyToEcho(page, 1));
     }
-    gaps.push(await page.evaluate(() => window.gap));
+    longestTasks.push(await page.evaluate(() => {
+      const { observer, note } = window.tasks;
+      note(observer.takeRecords());
+      observer.disconnect();
+      return window.longest;
+    }));
     await page.evaluate(() => { document.getElementById('schedule-status').textContent = ''; });
   }
-  return { gaps, echoes };
+  return { longestTasks, echoes };
 }
 
 function row(what, measured, goal) {
@@ -147,7 +166,7 @@ function row(what, measured, goal) {
 
 async function main() {
   const bytes = fs.statSync(pageFile).size;
-  const { starts, phoneStarts, echoes, shows, long } = await withBrowser(240, async (browser) => {
+  const { starts, phoneStarts, echoes, first, shows, long } = await withBrowser(240, async (browser) => {
     const starts = [];
     const phoneStarts = [];
     for (let i = 0; i < opens; i++) {
@@ -157,10 +176,11 @@ async function main() {
     const page = await openPage(browser, pageFile);
     await sleep(200);
     const echoes = await keyToEcho(page);
+    const first = await firstSchedule(page);
     const shows = [];
     for (let i = 0; i < schedules; i++) shows.push(await buttonToSchedule(page, '360'));
     const long = await whileLongSchedule(page);
-    return { starts, phoneStarts, echoes, shows, long };
+    return { starts, phoneStarts, echoes, first, shows, long };
   });
   const seconds = (ms) => `${(ms / 1000).toFixed(3)} s`;
   console.log(`\nthe page in headless Chromium (${opens} openings on each screen, ${keys} keys):`);
@@ -172,11 +192,13 @@ async function main() {
   row('key to its echo, median', `${median(echoes).toFixed(1)} ms`, '<= 16 ms');
   row('key to its echo, slowest', `${Math.max(...echoes).toFixed(1)} ms`, '<= 50 ms');
   console.log(`the schedule (${schedules} of 360 payments, then ${schedules} of 12,000 ` +
-    `with ${long.echoes.length} keys typed meanwhile):`);
-  row('button to 360 payments shown, first time', seconds(shows[0]), '<= 0.3 s');
-  row('button to 360 payments shown, median', seconds(median(shows)), '<= 0.3 s');
-  row('12,000 payments: longest without a turn', `${Math.max(...long.gaps).toFixed(1)} ms`,
-    '<= 50 ms');
+    `with ${long.echoes.length} keys typed meanwhile; the 360 after the first with the ` +
+    'table in view, the 12,000 with the terminal; a longest task of 0: none over 50 ms):');
+  row('button to 360 payments shown, first time', seconds(first.shown), '<= 0.3 s');
+  row('button to 360 payments shown, median', seconds(median(shows.map((s) => s.shown))),
+    '<= 0.3 s');
+  row('button to every row drawn, median', seconds(median(shows.map((s) => s.drawn))), '');
+  row('12,000 payments: longest task', `${Math.max(...long.longestTasks).toFixed(1)} ms`, '<= 50 ms');
   if (long.echoes.length > 0) {
     row('12,000 payments: key to its echo, median', `${median(long.echoes).toFixed(1)} ms`,
       '<= 16 ms');

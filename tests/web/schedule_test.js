@@ -57,8 +57,26 @@ const readTable = (page) => page.evaluate(() => {
   return { header: cells(table.tHead.rows[0]), rows: [...table.tBodies[0].rows].map(cells) };
 });
 
+// The table's cells in the page's accessibility tree (the rows' header cells and the others),
+// by role, once the page of rows is drawn.
+async function accessibleCells(page) {
+  await page.waitForFunction(() => !window.quentaleSchedule.filling);
+  const session = await page.target().createCDPSession();
+  try {
+    const { nodes } = await session.send('Accessibility.getFullAXTree');
+    const count = {};
+    for (const node of nodes) {
+      const role = node.ignored ? 'ignored' : node.role && node.role.value;
+      count[role] = (count[role] || 0) + 1;
+    }
+    return { columnheader: count.columnheader, cells: (count.rowheader || 0) + (count.cell || 0) };
+  } finally {
+    await session.detach();
+  }
+}
+
 // Every page of the table, from the first, read by its Next button; they must be the
-// native CSV's records, in order, 360 to a page.
+// native CSV's records, in order, 360 to a page, every cell of them in the accessibility tree.
 async function expectTheRows(page, csv) {
   const records = csv.toString().split('\r\n').slice(0, -1).map((r) => r.split(','));
   const names = records.shift();
@@ -67,6 +85,9 @@ async function expectTheRows(page, csv) {
     const now = await readTable(page);
     assert.equal(now.header.length, names.length, 'the header row\'s cells');
     assert.ok(now.rows.length <= 360, `a page of ${now.rows.length} rows`);
+    assert.deepEqual(await accessibleCells(page),
+      { columnheader: names.length, cells: now.rows.length * names.length },
+      `the accessibility tree of a page of ${now.rows.length} rows`);
     shown.push(...now.rows);
     if (await page.$eval('#schedule-pages', (e) => !e.checkVisibility()) ||
         await page.$eval('#schedule-next', (e) => e.disabled)) break;
