@@ -21,7 +21,8 @@ const phone = kind === 'phone';
 // as the page opens), its table scrolled back to its first row.
 async function scheduleShot(page) {
   await page.click('#schedule-show');
-  await page.waitForFunction(() => window.quentaleSchedule.shown > 0, { timeout: 20000 });
+  await page.waitForFunction(() => window.quentaleSchedule.shown > 0 &&
+    !window.quentaleSchedule.filling, { timeout: 20000 });
   await page.evaluate(() => { window.quentale.terminal.options.cursorBlink = false; });
   await sleep(300);
   const section = await page.$('#schedule');
