@@ -47,13 +47,26 @@ void appendCoordinate(std::string& out, double value) {
   if (fraction % 10 != 0) out += static_cast<char>('0' + fraction % 10);
 }
 
+void appendAttribute(std::string& out, std::string_view name, double value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  appendCoordinate(out, value);
+  out += '"';
+}
+
+void appendPoint(std::string& out, char command, double x, double y) {
+  out += command;
+  appendCoordinate(out, x);
+  out += ' ';
+  appendCoordinate(out, y);
+}
+
 void appendText(std::string& out, double x, double y, std::string_view attributes,
                 std::string_view text) {
-  out += "<text x=\"";
-  appendCoordinate(out, x);
-  out += "\" y=\"";
-  appendCoordinate(out, y);
-  out += '"';
+  out += "<text";
+  appendAttribute(out, "x", x);
+  appendAttribute(out, "y", y);
   if (!attributes.empty()) {
     out += ' ';
     out += attributes;
@@ -93,10 +106,7 @@ void appendScale(std::string& out, const Scale& scale, double x, bool left) {
     const double value = scale.low + static_cast<double>(i) * scale.step;
     const double y = heightOf(scale, value);
     appendText(out, left ? x - 6 : x + 6, y + 4, {}, markLabel(value));
-    lines += 'M';
-    appendCoordinate(lines, left ? kPlotLeft : kPlotRight);
-    lines += ' ';
-    appendCoordinate(lines, y);
+    appendPoint(lines, 'M', left ? kPlotLeft : kPlotRight, y);
     lines += left ? "H" : "h";
     appendCoordinate(lines, left ? kPlotRight : 5);
   }
@@ -119,10 +129,7 @@ void appendPaymentScale(std::string& out, std::uint32_t count, std::uint32_t per
     std::string label;
     appendWhole(label, static_cast<std::uint32_t>(mark));
     appendText(out, x, kPlotBottom + 17, {}, label);
-    lines += 'M';
-    appendCoordinate(lines, x);
-    lines += ' ';
-    appendCoordinate(lines, kPlotBottom);
+    appendPoint(lines, 'M', x, kPlotBottom);
     lines += "v5";
   }
   out += "</g>\n<path class=\"axis\" d=\"";
@@ -148,10 +155,8 @@ void appendAxes(std::string& out, const Scale& amounts, const Scale& owed, std::
   appendScale(out, owed, kPlotRight, false);
   appendPaymentScale(out, count, perBar);
   // The frame, and the zero line where the amounts go below zero.
-  std::string frame = "M";
-  appendCoordinate(frame, kPlotLeft);
-  frame += ' ';
-  appendCoordinate(frame, kPlotTop);
+  std::string frame;
+  appendPoint(frame, 'M', kPlotLeft, kPlotTop);
   frame += 'V';
   appendCoordinate(frame, kPlotBottom);
   frame += 'H';
@@ -159,10 +164,7 @@ void appendAxes(std::string& out, const Scale& amounts, const Scale& owed, std::
   frame += 'V';
   appendCoordinate(frame, kPlotTop);
   if (amounts.low < 0) {
-    frame += 'M';
-    appendCoordinate(frame, kPlotLeft);
-    frame += ' ';
-    appendCoordinate(frame, heightOf(amounts, 0));
+    appendPoint(frame, 'M', kPlotLeft, heightOf(amounts, 0));
     frame += 'H';
     appendCoordinate(frame, kPlotRight);
   }

@@ -23,6 +23,11 @@ inline constexpr double kPlotBottom = 370;
 void appendEscaped(std::string& out, std::string_view text);
 // A coordinate to a hundredth of a unit, without trailing zeros: "12.5", "370".
 void appendCoordinate(std::string& out, double value);
+// A path's command with its point, for a path's data: "M88 370".
+void appendPoint(std::string& out, char command, double x, double y);
+// An attribute whose value is a coordinate, after the element's name or another attribute:
+// ' x="88"'.
+void appendAttribute(std::string& out, std::string_view name, double value);
 // <text x=".." y=".." ATTRIBUTES>TEXT</text> and a line end; TEXT is markup already.
 void appendText(std::string& out, double x, double y, std::string_view attributes,
                 std::string_view text);

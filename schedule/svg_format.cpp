@@ -175,14 +175,9 @@ void SvgWriter::writeBar() {
   appendPart(top, bottom, capitalSum_, "c", x, width);
   appendPart(top, bottom, interestSum_, "i", x, width);
   const double owedY = heightOf(owed_, last_.capitalOwed.value());
-  line_ += "<path class=\"o\" d=\"M";
-  appendCoordinate(line_, lineX_);
-  line_ += ' ';
-  appendCoordinate(line_, lineY_);
-  line_ += 'L';
-  appendCoordinate(line_, end);
-  line_ += ' ';
-  appendCoordinate(line_, owedY);
+  line_ += "<path class=\"o\" d=\"";
+  appendPoint(line_, 'M', lineX_, lineY_);
+  appendPoint(line_, 'L', end, owedY);
   line_ += "\"/></g>\n";
   output_.write(line_);
   lineX_ = end;
@@ -240,15 +235,12 @@ void SvgWriter::appendPart(double& top, double& bottom, double amount, std::stri
   if (height < 0.005) return;
   line_ += "<rect class=\"";
   line_ += partClass;
-  line_ += "\" x=\"";
-  appendCoordinate(line_, x);
-  line_ += "\" y=\"";
-  appendCoordinate(line_, y);
-  line_ += "\" width=\"";
-  appendCoordinate(line_, width);
-  line_ += "\" height=\"";
-  appendCoordinate(line_, height);
-  line_ += "\"/>";
+  line_ += '"';
+  appendAttribute(line_, "x", x);
+  appendAttribute(line_, "y", y);
+  appendAttribute(line_, "width", width);
+  appendAttribute(line_, "height", height);
+  line_ += "/>";
 }
 
 }  // namespace
