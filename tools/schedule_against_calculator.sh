@@ -6,7 +6,8 @@
 # to 16777216); and when a formula faults, the rows before it must be the calculator's and
 # the message the text of the calculator's report for the first faulting J. With a
 # reference schedule (the native one, for a cross or node build), every output of the
-# schedule is compared with the reference's as well, byte for byte.
+# schedule is compared with the reference's as well, byte for byte, and so are its status
+# and its words when its output cannot be written.
 #   schedule_against_calculator.sh SCHEDULE-COMMAND CALCULATOR-COMMAND [REFERENCE-COMMAND]
 # Each command is a shell command line (an emulator and the program, say). LOANS and SEED in
 # the environment set how many random loans are run (default 40) and the seed (default 2026);
@@ -267,10 +268,39 @@ while IFS=$separator read -r capital rate count js; do
   check_loan "$capital" "$rate" "$count" "$js"
 done < "$scratch/cases"
 
+# With a reference, the ends a shell sets up around the schedule ("$@"), for each format:
+# standard output a full device ("full"), and its reader gone with SIGPIPE ignored ("gone";
+# node ignores it itself): the same status and the same words on standard error as the
+# reference's.
+ends=0
+if [ -n "$reference" ]; then
+  for end in full gone; do
+    case $end in
+      full) script='exec "$@" >/dev/full' ;;
+      gone) script='dir=$(mktemp -d) && mkfifo "$dir/fifo" && exec 4<>"$dir/fifo" 5>"$dir/fifo" &&
+        exec 4<&- && rm -r "$dir" && trap "" PIPE && exec "$@" >&5 5>&-' ;;
+    esac
+    for format in table csv json svg; do
+      for program in schedule reference; do
+        eval "command=\$$program"
+        sh -c "$script" end sh -c "$command \"\$@\"" schedule --format=$format 220000 8.2 360 \
+          < /dev/null 2> "$scratch/$program.err"
+        echo "status $?" >> "$scratch/$program.err"
+      done
+      cmp -s "$scratch/reference.err" "$scratch/schedule.err" ||
+        fail "--format=$format, output $end: $(tr '\n' ' ' < "$scratch/schedule.err")," \
+          "the reference: $(tr '\n' ' ' < "$scratch/reference.err")"
+      ends=$((ends + 1))
+    done
+  done
+fi
+
 if [ $failures -ne 0 ]; then
   echo "$failures failures in $checked cases (SEED=$seed LOANS=$loans)"
   exit 1
 fi
-echo "schedule against calculator: $checked cases; $facts payments with the calculator's facts," \
-  "$refusals refusals the calculator's, $faults faults with the calculator's message"
+summary="schedule against calculator: $checked cases; $facts payments with the calculator's"
+summary="$summary facts, $refusals refusals the calculator's, $faults faults with its message"
+[ -n "$reference" ] && summary="$summary (each output the reference's, and $ends ends set up by a shell)"
+echo "$summary"
 exit 0
