@@ -101,9 +101,7 @@
   let made = null;
   function module() {
     if (made) return made;
-    const text = byId('schedule-program').textContent.trim();
-    const bytes = typeof Uint8Array.fromBase64 === 'function' ? Uint8Array.fromBase64(text) :
-      Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+    const bytes = moduleBytes('schedule-program');
     const onPage = () => {
       const instance = WebAssembly.compile(bytes).then(instantiate);
       return (entry, args) => instance.then((schedule) => callSchedule(schedule, entry, args));
@@ -167,7 +165,6 @@
   }
 
   let rows = [];
-  let header = [];
   let firstRow = 0;
 
   // A page of rows. A row is laid out only once it is in view or drawn (class "drawn"):
@@ -246,7 +243,7 @@
   function showTable(csv) {
     const records = decoder.decode(csv).split('\r\n');
     records.pop();  // after the last record's end
-    header = records.shift().split(',');
+    const header = records.shift().split(',');
     rows = records;  // each split into its cells once it is shown
     const headRow = element('tr', 'row');
     for (const name of header) {
