@@ -272,6 +272,12 @@ done < "$scratch/cases"
 # standard output a full device ("full"), and its reader gone with SIGPIPE ignored ("gone";
 # node ignores it itself): the same status and the same words on standard error as the
 # reference's.
+# The words COMMAND says on standard error, and its status, with its output set up by SCRIPT.
+end_words() {
+  sh -c "$2" end sh -c "$1 \"\$@\"" schedule --format="$3" 220000 8.2 360 < /dev/null 2>&1
+  echo "status $?"
+}
+
 ends=0
 if [ -n "$reference" ]; then
   for end in full gone; do
@@ -281,15 +287,10 @@ if [ -n "$reference" ]; then
         exec 4<&- && rm -r "$dir" && trap "" PIPE && exec "$@" >&5 5>&-' ;;
     esac
     for format in table csv json svg; do
-      for program in schedule reference; do
-        eval "command=\$$program"
-        sh -c "$script" end sh -c "$command \"\$@\"" schedule --format=$format 220000 8.2 360 \
-          < /dev/null 2> "$scratch/$program.err"
-        echo "status $?" >> "$scratch/$program.err"
-      done
-      cmp -s "$scratch/reference.err" "$scratch/schedule.err" ||
-        fail "--format=$format, output $end: $(tr '\n' ' ' < "$scratch/schedule.err")," \
-          "the reference: $(tr '\n' ' ' < "$scratch/reference.err")"
+      said=$(end_words "$schedule" "$script" $format)
+      expected=$(end_words "$reference" "$script" $format)
+      [ "$said" = "$expected" ] ||
+        fail "--format=$format, output $end: $said, the reference: $expected"
       ends=$((ends + 1))
     done
   done
